@@ -1,0 +1,42 @@
+#include "foundation/codec.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace vermalto {
+
+namespace {
+constexpr const char* kCodePage = "windows-1252";
+}
+
+QString FromAnsi(QByteArrayView bytes) {
+    QStringDecoder decoder(kCodePage, QStringDecoder::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
+QByteArray ToAnsi(const QString& text) {
+    QStringEncoder encoder(kCodePage, QStringEncoder::Flag::Stateless);
+    return encoder.encode(text);
+}
+
+bool ReadAnsiFile(const QString& path, QString& text) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    text = FromAnsi(file.readAll());
+    return file.error() == QFileDevice::NoError;
+}
+
+bool WriteAnsiFile(const QString& path, const QString& text) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    const QByteArray bytes = ToAnsi(text);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+}  // namespace vermalto

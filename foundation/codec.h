@@ -1,0 +1,22 @@
+#pragma once
+// The one text path for files: every file the program reads or writes is Windows-1252 without byte-order
+// mark.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace vermalto {
+
+// Bytes of a Windows-1252 file to text; all 256 byte values map and round-trip.
+QString FromAnsi(QByteArrayView bytes);
+// Text to Windows-1252 bytes; characters outside the code page become "?".
+QByteArray ToAnsi(const QString& text);
+
+// Whole-file helpers on the same path. ReadAnsiFile returns false when the file cannot be read.
+bool ReadAnsiFile(const QString& path, QString& text);
+// Writes atomically (work file, then rename over the target); false on failure, the target then stays as it
+// was.
+bool WriteAnsiFile(const QString& path, const QString& text);
+
+}  // namespace vermalto

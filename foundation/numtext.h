@@ -1,0 +1,47 @@
+#pragma once
+// The program's number rules. Every number that becomes text (files, fields of "Daten", grid cells, queries)
+// or is read back from text goes through here, never through printf or the process locale.
+//
+// Decimal values: a double is first reduced to its 15-significant-digit decimal value (as the original's
+// number-to-text conversion does); masks and Round work on that decimal value, so 2.675 counts as 2.675.
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+
+namespace vermalto {
+
+// Plain number text: at most 15 significant digits, trailing zeros dropped, "." as decimal separator, no
+// grouping, never an exponent; "-" for negative values, "0" for zero (also -0). Not finite: "NaN", "Inf",
+// "-Inf".
+QString NumText(double value);
+
+// The masks "0.0" to "0.000000": at least one integer digit and exactly `decimals` decimals (1 to 6),
+// halves rounded away from zero on the 15-digit value; "-" for negative values that do not round to zero.
+QString FormatFixed(double value, int decimals);
+// The same by the mask text ("0.0", "0.000", "0.0000", "0.00000", "0.000000"; "0" gives no decimals).
+QString FormatMask(double value, QStringView mask);
+
+// Round to `decimals` decimals (0 to 15), halves to even on the 15-digit value.
+double Round(double value, int decimals = 0);
+
+// The leading number of a text: leading blanks and tabs skipped, optional sign, digits with an optional "."
+// and fraction, an optional exponent ("E"/"e"/"D"/"d" with sign and digits). No number gives 0.
+double Val(QStringView text);
+
+// Strict conversions: the whole text (blanks around it allowed) must be a number, otherwise
+// Error::TypeMismatch; values beyond the double range give Error::Overflow.
+double CDbl(QStringView text);
+// Double to whole numbers, halves to even; out of range or not finite gives Error::Overflow.
+std::int32_t CLng(double value);
+std::int16_t CInt(double value);
+// Conversions of text go through CDbl first.
+std::int32_t CLng(QStringView text);
+std::int16_t CInt(QStringView text);
+
+// The original's Int (towards minus infinity) and Fix (towards zero) as whole numbers with a range check.
+std::int32_t IntLng(double value);
+std::int32_t FixLng(double value);
+
+}  // namespace vermalto

@@ -1,0 +1,138 @@
+#include "foundation/numtext.h"
+#include "foundation/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace vermalto {
+namespace {
+
+struct TextCase {
+    double value;
+    const char* text;
+};
+
+TEST(NumText, FifteenSignificantDigitsPlainAndTrimmed) {
+    constexpr TextCase kCases[] = {
+        {0.0, "0"},
+        {-0.0, "0"},
+        {1.0, "1"},
+        {-2.5, "-2.5"},
+        {0.1, "0.1"},
+        {0.1 + 0.2, "0.3"},  // 0.30000000000000004 has 17 digits
+        {1.0 / 3.0, "0.333333333333333"},
+        {5654321.123456789, "5654321.12345679"},
+        {32500000.0, "32500000"},
+        {1e15, "1000000000000000"},
+        {123456789012345678.0, "123456789012346000"},
+        {0.00001, "0.00001"},
+        {-1.5e-7, "-0.00000015"},
+        {0.9999999999999999, "1"},
+        {3.14159265358979, "3.14159265358979"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(NumText(c.value), QString::fromLatin1(c.text)) << c.value;
+}
+
+struct MaskCase {
+    double value;
+    int decimals;
+    const char* text;
+};
+
+TEST(FormatFixed, RoundsHalvesAwayFromZeroOnTheDecimalValue) {
+    constexpr MaskCase kCases[] = {
+        {0.0, 4, "0.0000"},
+        {1.5, 1, "1.5"},
+        {2.675, 2, "2.68"},  // binary value is 2.67499999..., its 15-digit value is 2.675
+        {-2.675, 2, "-2.68"},
+        {0.00005, 4, "0.0001"},
+        {-0.00004, 4, "0.0000"},  // no "-0.0000"
+        {-0.00005, 4, "-0.0001"},
+        {5432109.87654, 4, "5432109.8765"},
+        {9.99995, 4, "10.0000"},
+        {0.5, 0, "1"},
+        {123.456, 6, "123.456000"},
+        {1e-9, 3, "0.000"},
+        {0.45, 0, "0"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(FormatFixed(c.value, c.decimals), QString::fromLatin1(c.text)) << c.value;
+    EXPECT_EQ(FormatMask(12.34567, u"0.0000"), QStringLiteral("12.3457"));
+    EXPECT_EQ(FormatMask(12.34567, u"0.0"), QStringLiteral("12.3"));
+}
+
+TEST(Round, HalvesToEvenOnTheDecimalValue) {
+    EXPECT_EQ(Round(2.5), 2.0);
+    EXPECT_EQ(Round(3.5), 4.0);
+    EXPECT_EQ(Round(-2.5), -2.0);
+    EXPECT_EQ(Round(2.675, 2), 2.68);
+    EXPECT_EQ(Round(2.665, 2), 2.66);
+    EXPECT_EQ(Round(0.125, 2), 0.12);
+    EXPECT_EQ(Round(1.23456, 3), 1.235);
+    EXPECT_EQ(Round(0.0004, 3), 0.0);
+    EXPECT_EQ(Round(0.0005, 3), 0.0);
+    EXPECT_EQ(Round(0.0015, 3), 0.002);
+}
+
+TEST(Val, LeadingNumber) {
+    struct Case {
+        const char16_t* text;
+        double value;
+    };
+    constexpr Case kCases[] = {
+        {u"", 0.0},
+        {u"Fehler", 0.0},
+        {u"  12.5abc", 12.5},
+        {u"\t-3", -3.0},
+        {u"09/32", 9.0},
+        {u"automatisch", 0},
+        {u".5", 0.5},
+        {u"-.25", -0.25},
+        {u"1e3", 1000.0},
+        {u"2E", 2.0},
+        {u"1,5", 1.0},
+        {u"+7", 7.0},
+        {u"38.123 52.1 13.4", 38.123},
+        {u"1.5D2", 150.0},
+        {u"-", 0.0},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(Val(c.text), c.value) << QString::fromUtf16(c.text).toStdString();
+}
+
+TEST(StrictConversions, FailWithTheirKind) {
+    EXPECT_EQ(CDbl(u" 12.25 "), 12.25);
+    EXPECT_EQ(CDbl(u"-1e-3"), -0.001);
+    for (const char16_t* bad : {u"", u"abc", u"1.5x", u"1,5", u"."}) {
+        try {
+            CDbl(bad);
+            ADD_FAILURE() << "no failure for " << QString::fromUtf16(bad).toStdString();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::TypeMismatch);
+            EXPECT_EQ(e.number(), 13);
+        }
+    }
+    EXPECT_EQ(CLng(2.5), 2);
+    EXPECT_EQ(CLng(3.5), 4);
+    EXPECT_EQ(CLng(-2147483648.0), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(CInt(u"32767"), 32767);
+    for (double bad : {2147483648.0, -2147483649.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+        try {
+            CLng(bad);
+            ADD_FAILURE() << "no failure for " << bad;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::Overflow);
+        }
+    }
+    EXPECT_THROW(CInt(32768.0), Error);
+    EXPECT_THROW(CDbl(u"1e999"), Error);
+    EXPECT_EQ(IntLng(-1.5), -2);
+    EXPECT_EQ(FixLng(-1.5), -1);
+    EXPECT_THROW(IntLng(1e10), Error);
+}
+
+}  // namespace
+}  // namespace vermalto
