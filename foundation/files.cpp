@@ -268,6 +268,10 @@ QString NormalizeVBoxPath(const QString& path) {
     return path;
 }
 
+QString FixedTempFolder() {
+    return QDir::tempPath() + u'/';
+}
+
 // --- Programs and documents -----------------------------------------------------------------------------
 
 QString FindExecutableQuoted(const QString& documentPath) {

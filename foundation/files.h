@@ -23,7 +23,8 @@ bool DirExists(const QString& path);
 // "ER:Unbekannter Ein-/Ausgaberfehler", "ST:Ist Verzeichnis", or "OK:" and six attribute letters, upper case
 // when set: N normal, C compressed, A archive, R read-only, S system, H hidden. A regular file counts as
 // archived ("OK:ncArsh"); it is read-only when it cannot be written and hidden when its name begins with
-// ".".
+// ".". Do not call it on a database file this process holds open through the engine: closing the probe
+// handle would drop the process's record locks on that file.
 QString DateiTest(const QString& path);
 
 // --- Reading and writing --------------------------------------------------------------------------------
@@ -58,6 +59,9 @@ QString FileNameWithoutExt(const QString& path, QStringView pathSeparator, QStri
 // ("\\vboxsvr\d_drive\" or "\\vboxsrv\d_drive\", any letter case, "/" or "\") to "d:\". The rest of the
 // path keeps its letters.
 QString NormalizeVBoxPath(const QString& path);
+
+// The fixed folder for temporary files: the system's temporary folder, with a trailing "/".
+QString FixedTempFolder();
 
 // --- Programs and documents -----------------------------------------------------------------------------
 

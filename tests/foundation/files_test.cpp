@@ -182,6 +182,17 @@ TEST(FileNames, NormalizeVBoxPathMapsOnlyTheSharePrefix) {
     EXPECT_EQ(NormalizeVBoxPath(QString()), QString());
 }
 
+TEST(FileNames, FixedTempFolderIsTheSystemTemporaryFolder) {
+    const QByteArray saved = qgetenv("TMPDIR");
+    QTemporaryDir own;
+    qputenv("TMPDIR", QFile::encodeName(own.path()));
+    EXPECT_EQ(FixedTempFolder(), QDir(own.path()).path() + u'/');
+    qputenv("TMPDIR", saved);
+    if (saved.isEmpty()) qunsetenv("TMPDIR");
+    EXPECT_TRUE(FixedTempFolder().endsWith(u'/'));
+    EXPECT_TRUE(DirExists(FixedTempFolder()));
+}
+
 TEST(Processes, ShellUndWarteStartsAnArgumentListWithoutShell) {
     ScriptedServices services;
     ServicesScope scope(services);
