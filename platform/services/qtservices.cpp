@@ -1,0 +1,238 @@
+#include "platform/services/qtservices.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTranslator>
+#include <QUrl>
+
+#include <algorithm>
+#include <memory>
+
+namespace vermalto {
+
+namespace {
+
+QWidget* DialogParent() {
+    return QApplication::activeWindow();
+}
+
+QString TitleOr(const QString& title) {
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
+QMessageBox::Icon IconOf(int flags) {
+    switch (MsgBoxIconOf(flags)) {
+        case vbCritical:
+            return QMessageBox::Critical;
+        case vbQuestion:
+            return QMessageBox::Question;
+        case vbExclamation:
+            return QMessageBox::Warning;
+        case vbInformation:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+struct ButtonSpec {
+    QMessageBox::StandardButton button;
+    int answer;
+    const char* text;
+};
+
+std::vector<ButtonSpec> ButtonsOf(int flags) {
+    const ButtonSpec ok{QMessageBox::Ok, vbOK, "OK"};
+    const ButtonSpec cancel{QMessageBox::Cancel, vbCancel, "Abbrechen"};
+    const ButtonSpec yes{QMessageBox::Yes, vbYes, "&Ja"};
+    const ButtonSpec no{QMessageBox::No, vbNo, "&Nein"};
+    const ButtonSpec abort{QMessageBox::Abort, vbAbort, "&Abbrechen"};
+    const ButtonSpec retry{QMessageBox::Retry, vbRetry, "&Wiederholen"};
+    const ButtonSpec ignore{QMessageBox::Ignore, vbIgnore, "&Ignorieren"};
+    switch (MsgBoxButtonsOf(flags)) {
+        case vbOKCancel:
+            return {ok, cancel};
+        case vbAbortRetryIgnore:
+            return {abort, retry, ignore};
+        case vbYesNoCancel:
+            return {yes, no, cancel};
+        case vbYesNo:
+            return {yes, no};
+        case vbRetryCancel:
+            return {retry, cancel};
+        default:
+            return {ok};
+    }
+}
+
+}  // namespace
+
+QtServices::~QtServices() {
+    if (waitCursor_) QGuiApplication::restoreOverrideCursor();
+}
+
+int QtServices::MsgBox(const QString& prompt, int buttons, const QString& title) {
+    QMessageBox box(IconOf(buttons), TitleOr(title), prompt, QMessageBox::NoButton, DialogParent());
+    const std::vector<ButtonSpec> specs = ButtonsOf(buttons);
+    std::vector<std::pair<QAbstractButton*, int>> answers;
+    for (const ButtonSpec& spec : specs) {
+        QPushButton* button = box.addButton(spec.button);
+        button->setText(QString::fromUtf8(spec.text));
+        answers.push_back({button, spec.answer});
+    }
+    const std::size_t defaultIndex = static_cast<std::size_t>(MsgBoxDefaultOf(buttons) >> 8);
+    if (defaultIndex < answers.size())
+        box.setDefaultButton(static_cast<QPushButton*>(answers[defaultIndex].first));
+    box.exec();
+    for (const auto& [button, answer] : answers) {
+        if (box.clickedButton() == button) return answer;
+    }
+    return EscapeAnswer(buttons);
+}
+
+QString QtServices::InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+    QInputDialog dialog(DialogParent());
+    dialog.setWindowTitle(TitleOr(title));
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.textValue();
+}
+
+QStringList QtNameFilters(const FileDialogState& dialog) {
+    QStringList filters;
+    for (const FileDialogState::Filter& filter : dialog.Filters()) {
+        QString patterns = filter.pattern;
+        patterns.replace(u';', u' ');
+        const QString tail = u'(' + filter.pattern + u')';
+        if (filter.label.endsWith(tail) || filter.label.endsWith(u'(' + patterns + u')')) {
+            filters << filter.label;
+        } else {
+            filters << filter.label + QStringLiteral(" (") + patterns + u')';
+        }
+    }
+    if (filters.isEmpty()) filters << QStringLiteral("(*)");
+    return filters;
+}
+
+bool QtServices::ShowFileDialog(FileDialogState& dialog, bool save) {
+    QFileDialog fileDialog(DialogParent(), dialog.title);
+    fileDialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    fileDialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save && !dialog.overwritePrompt) fileDialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList filters = QtNameFilters(dialog);
+    fileDialog.setNameFilters(filters);
+    const int index = std::clamp(dialog.filterIndex, 1, static_cast<int>(filters.size()));
+    fileDialog.selectNameFilter(filters[index - 1]);
+
+    // Start in the initial folder (a file path given there counts by its folder), else in the folder of the
+    // name the dialog holds.
+    QString folder;
+    if (!dialog.initialFolder.isEmpty()) {
+        const QFileInfo info(dialog.initialFolder);
+        folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    } else if (!dialog.fileName.isEmpty() && QFileInfo(dialog.fileName).absoluteDir().exists()) {
+        folder = QFileInfo(dialog.fileName).absolutePath();
+    }
+    if (!folder.isEmpty()) fileDialog.setDirectory(folder);
+    if (!dialog.fileName.isEmpty()) fileDialog.selectFile(QFileInfo(dialog.fileName).fileName());
+
+    if (fileDialog.exec() != QDialog::Accepted || fileDialog.selectedFiles().isEmpty()) return false;
+    dialog.fileName = fileDialog.selectedFiles().constFirst();
+    const qsizetype chosen = filters.indexOf(fileDialog.selectedNameFilter());
+    if (chosen >= 0) dialog.filterIndex = static_cast<int>(chosen) + 1;
+    return true;
+}
+
+bool QtServices::ShowOpen(FileDialogState& dialog) {
+    return ShowFileDialog(dialog, false);
+}
+
+bool QtServices::ShowSave(FileDialogState& dialog) {
+    return ShowFileDialog(dialog, true);
+}
+
+int QtServices::ShowPopupMenu(const std::vector<MenuEntry>& entries) {
+    QMenu menu(DialogParent());
+    std::vector<QAction*> actions;
+    for (const MenuEntry& entry : entries) {
+        QAction* action = menu.addAction(entry.caption);
+        action->setEnabled(entry.enabled);
+        action->setVisible(entry.visible);
+        actions.push_back(action);
+    }
+    QAction* chosen = menu.exec(QCursor::pos());
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        if (actions[i] == chosen) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool QtServices::OpenUrl(const QString& url) {
+    const QUrl target(url, QUrl::StrictMode);
+    return target.isValid() && QDesktopServices::openUrl(target);
+}
+
+bool QtServices::OpenDocument(const QString& path) {
+    return QFileInfo::exists(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+ProcessResult QtServices::RunAndWait(const QString& program, const QStringList& arguments,
+                                     const QString& workingFolder) {
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (!workingFolder.isEmpty()) process.setWorkingDirectory(workingFolder);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start();
+    if (!process.waitForStarted(-1)) return {false, -1};
+    process.waitForFinished(-1);  // no time limit: the tool may take as long as it needs
+    if (process.exitStatus() != QProcess::NormalExit) return {true, -1};
+    return {true, process.exitCode()};
+}
+
+void QtServices::DoEvents() {
+    QCoreApplication::processEvents();
+}
+
+void QtServices::SetWaitCursor(bool on) {
+    if (on == waitCursor_) return;
+    waitCursor_ = on;
+    if (on) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+QDateTime QtServices::Now() {
+    return QDateTime::currentDateTime();
+}
+
+void QtServices::Quit(int exitCode) {
+    QCoreApplication::exit(exitCode);
+}
+
+bool InstallGermanQtTranslation(QCoreApplication& app) {
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        return false;
+    }
+    if (!QCoreApplication::installTranslator(translator.get())) return false;
+    translator.release()->setParent(&app);  // the application keeps it for its lifetime
+    return true;
+}
+
+}  // namespace vermalto
