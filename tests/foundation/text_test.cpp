@@ -142,11 +142,15 @@ TEST(SekundenInZeit, ThreeForms) {
         const char* form;
         const char* expected;
     } cases[] = {
-        {65.5, "hh:nn:ss", "00:01:05"},      {65.5, "h:nn:ss.s", "0:01:05.5"}, {65.5, "hhnnsss", "0001055"},
+        {65.5, "hh:nn:ss", "00:01:05"},
+        {65.5, "h:nn:ss.s", "0:01:05.5"},
+        {65.5, "hhnnsss", "0001055"},
         {59.96, "h:nn:ss.s", "0:00:60.0"},  // rounded without carrying into the minutes
-        {59.96, "hh:nn:ss", "00:00:59"},     {3725.25, "hhnnsss", "0102053"},  // 52.5 tenths round half away
-                                                                               // from zero
-        {40000.0, "anything", "11:06:40.0"}, {0.0, "hhnnsss", "0000000"},
+        {59.96, "hh:nn:ss", "00:00:59"},
+        {3725.25, "hhnnsss", "0102053"},  // 52.5 tenths round half away
+                                          // from zero
+        {40000.0, "anything", "11:06:40.0"},
+        {0.0, "hhnnsss", "0000000"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SekundenInZeit(c.seconds, QString::fromUtf8(c.form)), QString::fromUtf8(c.expected))
