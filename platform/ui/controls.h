@@ -70,6 +70,10 @@ class Control {
     const QString& ToolTip() const { return toolTip_; }
     void SetToolTip(const QString& toolTip);
 
+    // A free text the program keeps with the control.
+    const QString& Tag() const { return tag_; }
+    void SetTag(const QString& tag) { tag_ = tag; }
+
     std::uint32_t BackColor() const { return backColor_; }
     void SetBackColor(std::uint32_t color);
 
@@ -99,6 +103,7 @@ class Control {
     bool visible_ = true;
     QString caption_;
     QString toolTip_;
+    QString tag_;
     std::uint32_t backColor_ = kColorButtonFace;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     ControlView* view_ = nullptr;

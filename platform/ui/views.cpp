@@ -1,0 +1,339 @@
+#include "platform/ui/views.h"
+
+#include <QColor>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+namespace vermalto {
+
+void ApplyCommon(QWidget& widget, const vermalto::Control& control, bool paintBackColor) {
+    widget.setEnabled(control.Enabled());
+    if (!widget.isWindow()) widget.setVisible(control.Visible());
+    widget.setToolTip(control.ToolTip());
+    if (control.Width() > 0 && control.Height() > 0) {
+        widget.setGeometry(TwipsToPixels(control.Left()), TwipsToPixels(control.Top()),
+                           TwipsToPixels(control.Width()), TwipsToPixels(control.Height()));
+    }
+    if (!paintBackColor) return;
+    // System colours keep the style's own look; an explicit colour paints the widget's background.
+    const bool system = (control.BackColor() & 0x80000000u) != 0;
+    QPalette palette = widget.palette();
+    const QColor color = system ? QPalette().color(QPalette::Window) : ToQColor(control.BackColor());
+    if (system) {
+        palette.setColor(QPalette::Window, QPalette().color(QPalette::Window));
+        palette.setColor(QPalette::Base, QPalette().color(QPalette::Base));
+        palette.setColor(QPalette::Button, QPalette().color(QPalette::Button));
+    } else {
+        palette.setColor(QPalette::Window, color);
+        palette.setColor(QPalette::Base, color);
+        palette.setColor(QPalette::Button, color);
+    }
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(!system);
+}
+
+// --- simple views ---
+
+FrameView::FrameView(Frame& control, QWidget* parent) : QGroupBox(parent), ViewOf(control) {
+    Attach();
+}
+
+void FrameView::SyncFromControl() {
+    if (!control_) return;
+    setTitle(control_->Caption());
+    ApplyCommon(*this, *control_);
+}
+
+LabelView::LabelView(Label& control, QWidget* parent) : QLabel(parent), ViewOf(control) {
+    Attach();
+}
+
+void LabelView::SyncFromControl() {
+    if (!control_) return;
+    setText(control_->Caption());
+    ApplyCommon(*this, *control_);
+}
+
+CommandButtonView::CommandButtonView(CommandButton& control, QWidget* parent)
+    : QPushButton(parent), ViewOf(control) {
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (control_) control_->Click();
+    });
+    Attach();
+}
+
+void CommandButtonView::SyncFromControl() {
+    if (!control_) return;
+    setText(control_->Caption());
+    ApplyCommon(*this, *control_, false);
+}
+
+CheckBoxView::CheckBoxView(CheckBox& control, QWidget* parent) : QCheckBox(parent), ViewOf(control) {
+    // Only the user's clicks arrive here: SyncFromControl sets the state with signals blocked.
+    connect(this, &QCheckBox::stateChanged, this, [this](int state) {
+        if (!control_) return;
+        control_->SetValue(state == Qt::Checked ? 1 : state == Qt::PartiallyChecked ? 2 : 0);
+        SyncFromControl();
+    });
+    Attach();
+}
+
+void CheckBoxView::SyncFromControl() {
+    if (!control_) return;
+    const QSignalBlocker block(this);
+    setText(control_->Caption());
+    setTristate(control_->Value() == 2);
+    setCheckState(control_->Value() == 1   ? Qt::Checked
+                  : control_->Value() == 2 ? Qt::PartiallyChecked
+                                           : Qt::Unchecked);
+    ApplyCommon(*this, *control_, false);
+}
+
+OptionButtonView::OptionButtonView(OptionButton& control, QWidget* parent)
+    : QRadioButton(parent), ViewOf(control) {
+    // The control keeps its group exclusive; Qt's sibling exclusivity would mix groups sharing a frame.
+    setAutoExclusive(false);
+    connect(this, &QRadioButton::clicked, this, [this] {
+        if (!control_) return;
+        control_->Select();  // a click on the selected option changes nothing and raises nothing
+        if (control_) SyncFromControl();
+    });
+    Attach();
+}
+
+void OptionButtonView::SyncFromControl() {
+    if (!control_) return;
+    const QSignalBlocker block(this);
+    setText(control_->Caption());
+    setChecked(control_->Value());
+    ApplyCommon(*this, *control_, false);
+}
+
+// --- lists ---
+
+ComboBoxView::ComboBoxView(ComboBox& control, QWidget* parent) : QComboBox(parent), ViewOf(control) {
+    // Editable, so the box can show a text that is no item ("ohne"); the user picks from the list only.
+    setEditable(true);
+    lineEdit()->setReadOnly(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    shownDropDowns_ = control.DropDownCount();
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (!control_) return;
+        control_->SetListIndex(index);
+        if (control_) SyncFromControl();
+    });
+    Attach();
+}
+
+void ComboBoxView::SyncFromControl() {
+    if (!control_) return;
+    const QSignalBlocker block(this);
+    QStringList shown;
+    for (int i = 0; i < count(); ++i)
+        shown << itemText(i);
+    if (shown != control_->Items()) {
+        clear();
+        addItems(control_->Items());
+    }
+    setCurrentIndex(control_->ListIndex());
+    if (currentText() != control_->Text()) setEditText(control_->Text());
+    ApplyCommon(*this, *control_, false);
+    if (control_->DropDownCount() != shownDropDowns_) {
+        shownDropDowns_ = control_->DropDownCount();
+        if (isVisible()) showPopup();
+    }
+}
+
+ListBoxView::ListBoxView(ListBox& control, QWidget* parent) : QListWidget(parent), ViewOf(control) {
+    connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!control_) return;
+        control_->SetListIndex(row);
+        if (control_) SyncFromControl();
+    });
+    Attach();
+}
+
+void ListBoxView::SyncFromControl() {
+    if (!control_) return;
+    const QSignalBlocker block(this);
+    QStringList shown;
+    for (int i = 0; i < count(); ++i)
+        shown << item(i)->text();
+    if (shown != control_->Items()) {
+        clear();
+        addItems(control_->Items());
+    }
+    setCurrentRow(control_->ListIndex());
+    ApplyCommon(*this, *control_);
+}
+
+TextBoxView::TextBoxView(TextBox& control, QWidget* parent) : QLineEdit(parent), ViewOf(control) {
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (control_) control_->SetText(text);
+    });
+    Attach();
+}
+
+void TextBoxView::SyncFromControl() {
+    if (!control_) return;
+    const QSignalBlocker block(this);
+    if (text() != control_->Text()) setText(control_->Text());
+    setReadOnly(control_->Locked());
+    ApplyCommon(*this, *control_);
+}
+
+// --- tab strip ---
+
+TabStripView::TabStripView(TabStrip& control, QWidget* parent) : QTabWidget(parent), ViewOf(control) {
+    connect(this, &QTabWidget::currentChanged, this, [this](int index) {
+        if (!control_) return;
+        control_->SelectTab(index + 1);
+        if (control_) SyncFromControl();
+    });
+    Attach();
+}
+
+void TabStripView::SyncFromControl() {
+    if (!control_) return;
+    const QSignalBlocker block(this);
+    while (count() < control_->TabCount())
+        addTab(new QWidget(this), QString());
+    while (count() > control_->TabCount()) {
+        QWidget* page = widget(count() - 1);
+        removeTab(count() - 1);
+        delete page;
+    }
+    for (int i = 0; i < count(); ++i)
+        setTabText(i, control_->TabCaption(i + 1));
+    if (control_->SelectedTab() >= 1) setCurrentIndex(control_->SelectedTab() - 1);
+    ApplyCommon(*this, *control_, false);
+}
+
+QWidget* TabStripView::Page(int index) const {
+    return index >= 1 && index <= count() ? widget(index - 1) : nullptr;
+}
+
+// --- toolbar ---
+
+ToolbarView::ToolbarView(Toolbar& control, QWidget* parent) : QToolBar(parent), ViewOf(control) {
+    setMovable(false);
+    setFloatable(false);
+    layout()->setSpacing(0);
+    layout()->setContentsMargins(0, 0, 0, 0);
+    Attach();
+}
+
+void ToolbarView::Rebuild() {
+    clear();
+    widgets_.clear();
+    for (int i = 0; i < control_->ButtonCount(); ++i) {
+        const Toolbar::Button& button = control_->ButtonAt(i);
+        QWidget* widget = nullptr;
+        if (button.kind == Toolbar::Kind::Separator || button.kind == Toolbar::Kind::Placeholder) {
+            widget = new QWidget(this);
+        } else {
+            auto* tool = new QToolButton(this);
+            tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            const QString key = button.key;
+            if (button.kind == Toolbar::Kind::DropDown) {
+                auto* menu = new QMenu(tool);
+                for (const Toolbar::Item& item : button.items) {
+                    QAction* action = menu->addAction(item.caption);
+                    const QString itemKey = item.key;
+                    connect(action, &QAction::triggered, this, [this, key, itemKey] {
+                        if (control_) control_->ClickMenuItem(key, itemKey);
+                    });
+                }
+                tool->setMenu(menu);
+                tool->setPopupMode(QToolButton::InstantPopup);
+            } else {
+                tool->setCheckable(button.kind == Toolbar::Kind::Toggle);
+                connect(tool, &QToolButton::clicked, this, [this, key] {
+                    if (!control_) return;
+                    control_->ClickButton(key);
+                    if (control_) SyncFromControl();
+                });
+            }
+            widget = tool;
+        }
+        addWidget(widget);
+        widgets_.push_back(widget);
+    }
+}
+
+void ToolbarView::SyncFromControl() {
+    if (!control_) return;
+    QString shape;
+    for (int i = 0; i < control_->ButtonCount(); ++i) {
+        const Toolbar::Button& button = control_->ButtonAt(i);
+        shape += button.key + u'\x1f' + QString::number(static_cast<int>(button.kind));
+        for (const Toolbar::Item& item : button.items)
+            shape += u'\x1e' + item.key + u'\x1d' + item.caption;
+        shape += u'\x1c';
+    }
+    if (shape != shape_) {
+        shape_ = shape;
+        Rebuild();
+    }
+    for (std::size_t i = 0; i < widgets_.size(); ++i) {
+        const Toolbar::Button& button = control_->ButtonAt(static_cast<int>(i));
+        QWidget* widget = widgets_[i];
+        widget->setFixedWidth(button.width);
+        widget->setEnabled(button.enabled);
+        widget->setToolTip(button.toolTip);
+        if (auto* tool = qobject_cast<QToolButton*>(widget)) {
+            const QSignalBlocker block(tool);
+            tool->setText(button.caption);
+            if (tool->isCheckable()) tool->setChecked(button.pressed);
+            if (QMenu* menu = tool->menu()) {
+                const QList<QAction*> actions = menu->actions();
+                for (qsizetype a = 0; a < actions.size() && a < static_cast<qsizetype>(button.items.size());
+                     ++a) {
+                    actions[a]->setEnabled(button.items[static_cast<std::size_t>(a)].enabled);
+                }
+            }
+        }
+    }
+    ApplyCommon(*this, *control_, false);
+}
+
+QWidget* ToolbarView::ButtonWidget(const QString& key) const {
+    if (!control_) return nullptr;
+    for (std::size_t i = 0; i < widgets_.size(); ++i) {
+        if (control_->ButtonAt(static_cast<int>(i)).key == key) return widgets_[i];
+    }
+    return nullptr;
+}
+
+// --- status bar ---
+
+StatusBarView::StatusBarView(StatusBar& control, QWidget* parent) : QStatusBar(parent), ViewOf(control) {
+    setSizeGripEnabled(true);
+    Attach();
+}
+
+void StatusBarView::SyncFromControl() {
+    if (!control_) return;
+    while (static_cast<int>(panels_.size()) < control_->PanelCount()) {
+        auto* label = new QLabel(this);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        addWidget(label, panels_.size() + 1 == static_cast<std::size_t>(control_->PanelCount()) ? 1 : 0);
+        panels_.push_back(label);
+    }
+    for (int i = 0; i < control_->PanelCount(); ++i) {
+        QLabel* label = panels_[static_cast<std::size_t>(i)];
+        label->setText(control_->PanelText(i + 1));
+    }
+    ApplyCommon(*this, *control_, false);
+}
+
+QLabel* StatusBarView::Panel(int number) const {
+    return number >= 1 && number <= static_cast<int>(panels_.size())
+               ? panels_[static_cast<std::size_t>(number - 1)]
+               : nullptr;
+}
+
+}  // namespace vermalto

@@ -1,0 +1,133 @@
+#pragma once
+// Widget views of the controls. A view shows its control's state and hands the user's actions to the control,
+// which raises the handlers by its own rules; what the view sets on its widget from the control raises
+// nothing. Views are Qt children of their parent widget; a control inside a frame must have the frame's view
+// (or a widget inside it) as parent, so that a disabled frame disables it on screen.
+// Measures: a control whose width is set (twips) is placed absolutely; otherwise a layout may place it.
+
+#include "platform/ui/controls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include <vector>
+
+class QToolButton;
+
+namespace vermalto {
+
+// The part every view shares: attach, detach, and the common properties of a control.
+template <class C>
+class ViewOf : public ControlView {
+  public:
+    C* BoundControl() const { return control_; }
+    void ControlDestroyed() override { control_ = nullptr; }
+
+  protected:
+    explicit ViewOf(C& control) : control_(&control) {}
+    ~ViewOf() override {
+        if (control_) control_->DetachView(this);
+    }
+    void Attach() { control_->AttachView(this); }
+    C* control_;
+};
+
+// Enabled (own flag), visibility, tooltip, colour and geometry of a control onto its widget.
+// paintBackColor: paint an explicit back colour (text boxes, frames, labels).
+void ApplyCommon(QWidget& widget, const vermalto::Control& control, bool paintBackColor = true);
+
+class FrameView : public QGroupBox, public ViewOf<Frame> {
+  public:
+    FrameView(Frame& control, QWidget* parent);
+    void SyncFromControl() override;
+};
+
+class LabelView : public QLabel, public ViewOf<Label> {
+  public:
+    LabelView(Label& control, QWidget* parent);
+    void SyncFromControl() override;
+};
+
+class CommandButtonView : public QPushButton, public ViewOf<CommandButton> {
+  public:
+    CommandButtonView(CommandButton& control, QWidget* parent);
+    void SyncFromControl() override;
+};
+
+class CheckBoxView : public QCheckBox, public ViewOf<CheckBox> {
+  public:
+    CheckBoxView(CheckBox& control, QWidget* parent);
+    void SyncFromControl() override;
+};
+
+class OptionButtonView : public QRadioButton, public ViewOf<OptionButton> {
+  public:
+    OptionButtonView(OptionButton& control, QWidget* parent);
+    void SyncFromControl() override;
+};
+
+class ComboBoxView : public QComboBox, public ViewOf<ComboBox> {
+  public:
+    ComboBoxView(ComboBox& control, QWidget* parent);
+    void SyncFromControl() override;
+
+  private:
+    int shownDropDowns_ = 0;
+};
+
+class ListBoxView : public QListWidget, public ViewOf<ListBox> {
+  public:
+    ListBoxView(ListBox& control, QWidget* parent);
+    void SyncFromControl() override;
+};
+
+class TextBoxView : public QLineEdit, public ViewOf<TextBox> {
+  public:
+    TextBoxView(TextBox& control, QWidget* parent);
+    void SyncFromControl() override;
+};
+
+// Tab strip with one page widget per tab; the program puts each tab's content into Page(i).
+class TabStripView : public QTabWidget, public ViewOf<TabStrip> {
+  public:
+    TabStripView(TabStrip& control, QWidget* parent);
+    void SyncFromControl() override;
+    // Page of tab index (1-based); nullptr outside.
+    QWidget* Page(int index) const;
+};
+
+// Toolbar: buttons of fixed pixel widths side by side from the left edge, so a button's left position is
+// the sum of the widths before it.
+class ToolbarView : public QToolBar, public ViewOf<Toolbar> {
+  public:
+    ToolbarView(Toolbar& control, QWidget* parent);
+    void SyncFromControl() override;
+    // The widget of a button (nullptr for unknown keys), e.g. for tests.
+    QWidget* ButtonWidget(const QString& key) const;
+
+  private:
+    void Rebuild();
+    QString shape_;  // keys and items the widgets were built for
+    std::vector<QWidget*> widgets_;
+};
+
+class StatusBarView : public QStatusBar, public ViewOf<StatusBar> {
+  public:
+    StatusBarView(StatusBar& control, QWidget* parent);
+    void SyncFromControl() override;
+    QLabel* Panel(int number) const;
+
+  private:
+    std::vector<QLabel*> panels_;
+};
+
+}  // namespace vermalto
