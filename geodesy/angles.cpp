@@ -1,0 +1,84 @@
+#include "geodesy/angles.h"
+
+#include "foundation/errors.h"
+#include "foundation/numtext.h"
+#include "foundation/text.h"
+
+#include <cmath>
+
+namespace vermalto {
+
+namespace {
+
+const QString kDegreeSign = QStringLiteral("°");
+const QString kMinuteSign = QStringLiteral("'");
+const QString kSecondsSign = QStringLiteral("\"");
+
+// Masks such as "00" and "00.00000": FormatFixed with the integer part padded with leading zeros to
+// `intDigits` after the sign.
+QString Padded(double value, int intDigits, int decimals) {
+    QString text = FormatFixed(value, decimals);
+    const qsizetype start = text.startsWith(u'-') ? 1 : 0;
+    qsizetype point = text.indexOf(u'.');
+    if (point < 0) point = text.size();
+    const qsizetype missing = intDigits - (point - start);
+    if (missing > 0) text.insert(start, QString(missing, u'0'));
+    return text;
+}
+
+void RequireFinite(double value) {
+    if (!std::isfinite(value)) throw Error::Overflow(NumText(value));
+}
+
+QString AngleText(double degrees, double minutes, double seconds) {
+    return NumText(degrees) + kDegreeSign + Padded(minutes, 2, 0) + kMinuteSign + Padded(seconds, 2, 5) +
+           kSecondsSign;
+}
+
+}  // namespace
+
+double GradInRad(QStringView text) {
+    QString plain = text.toString();
+    plain.replace(kDegreeSign, QStringLiteral(" "));
+    plain.replace(kMinuteSign, QStringLiteral(" "));
+    plain.remove(kSecondsSign);
+    const double degrees = Val(GetField(plain, 1, u" "));
+    const double minutes = Val(GetField(plain, 2, u" "));
+    const double seconds = Val(GetField(plain, 3, u" "));
+    return (degrees + minutes / 60.0 + seconds / 3600.0) * kPi / 180.0;
+}
+
+QString RadInGrad(double rad) {
+    return DezGradInGrad(rad * 180.0 / kPi);
+}
+
+QString DezGradInGrad(double degrees) {
+    RequireFinite(degrees);
+    const double d = std::floor(degrees);
+    const double m = std::floor((degrees - d) * 60.0);
+    const double s = Round(((degrees - d) * 60.0 - m) * 60.0, 5);
+    return AngleText(d, m, s);
+}
+
+QString DezMinInGrad(QStringView text) {
+    const double d = Val(text.mid(0, 2));
+    const double m = Val(text.mid(2, 2));
+    const double f = Val(QStringLiteral("0.") + text.mid(5).toString());
+    const double s = Val(NumText(f * 60.0 / 100.0)) * 100.0;
+    return AngleText(d, m, s);
+}
+
+QString FormatSeconds(double seconds, QStringView form) {
+    const std::int32_t h = FixLng(seconds / 3600.0);
+    seconds -= h * 3600.0;
+    const std::int32_t m = FixLng(seconds / 60.0);
+    seconds -= m * 60.0;
+    if (form == u"hh:nn:ss")
+        return Padded(h, 2, 0) + kDegreeSign + Padded(m, 2, 0) + kMinuteSign +
+               Padded(std::trunc(seconds), 2, 0);
+    if (form == u"h:nn:ss.s")
+        return Padded(h, 1, 0) + kDegreeSign + Padded(m, 2, 0) + kMinuteSign + Padded(seconds, 2, 1);
+    return Padded(h, 1, 0) + kDegreeSign + Padded(m, 2, 0) + kMinuteSign + Padded(seconds, 2, 5);
+}
+
+}  // namespace vermalto
