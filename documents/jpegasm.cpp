@@ -462,13 +462,35 @@ bool clsJPEGasm::DropsSegment(std::uint16_t marker) const {
 }
 
 bool clsJPEGasm::WriteNewFile() {
-    FileHandle file(::open(destinationFilename_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    // The copy is written beside the destination and renamed over it only when complete, so a failed
+    // write never leaves a truncated picture behind, even when the destination is the source itself.
+    const std::string workFilename = destinationFilename_ + ".~jpegasm";
+    FileHandle file(::open(workFilename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!file.Valid()) {
         errorMsg_ = "Error opening new file '" + destinationFilename_ +
                     "' to WRITE in procedure 'WriteNewFile()' at class 'clsJPEGasm'";
         return false;
     }
-    if (!WriteBlockOfData(fileBuffer_, 1, 2, file.Get())) return false;
+    bool written = WriteSegments(file.Get());
+    if (written && !file.Close()) {
+        errorMsg_ =
+            std::string("[") + std::strerror(errno) + "] in procedure 'WriteNewFile()' at class 'clsJPEGasm'";
+        written = false;
+    }
+    if (written && ::rename(workFilename.c_str(), destinationFilename_.c_str()) != 0) {
+        errorMsg_ =
+            std::string("[") + std::strerror(errno) + "] in procedure 'WriteNewFile()' at class 'clsJPEGasm'";
+        written = false;
+    }
+    if (!written) {
+        file.Close();
+        ::unlink(workFilename.c_str());
+    }
+    return written;
+}
+
+bool clsJPEGasm::WriteSegments(int handle) {
+    if (!WriteBlockOfData(fileBuffer_, 1, 2, handle)) return false;
     for (const std::string& comment : comments_) {
         if (comment.empty()) continue;
         const std::size_t length = comment.size() + 3;
@@ -476,19 +498,13 @@ bool clsJPEGasm::WriteNewFile() {
                                            static_cast<std::uint8_t>(length % 256)};
         block.insert(block.end(), comment.begin(), comment.end());
         block.push_back(0);
-        if (!WriteBlockOfData(block, 1, block.size(), file.Get())) return false;
+        if (!WriteBlockOfData(block, 1, block.size(), handle)) return false;
     }
     for (const JpegSegment& segment : segments_) {
         if (DropsSegment(segment.marker)) continue;
-        if (!WriteBlockOfData(fileBuffer_, segment.start, segment.length, file.Get())) return false;
+        if (!WriteBlockOfData(fileBuffer_, segment.start, segment.length, handle)) return false;
     }
-    if (!WriteBlockOfData(fileBuffer_, fileBuffer_.size() - 1, 2, file.Get())) return false;
-    if (!file.Close()) {
-        errorMsg_ =
-            std::string("[") + std::strerror(errno) + "] in procedure 'WriteNewFile()' at class 'clsJPEGasm'";
-        return false;
-    }
-    return true;
+    return WriteBlockOfData(fileBuffer_, fileBuffer_.size() - 1, 2, handle);
 }
 
 bool clsJPEGasm::WriteBlockOfData(const std::vector<std::uint8_t>& buffer, std::size_t start,

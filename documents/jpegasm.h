@@ -90,6 +90,7 @@ class clsJPEGasm {
     std::int32_t AddCommentToList(std::string ansi);
 
     bool WriteNewFile();
+    bool WriteSegments(int handle);
     bool WriteBlockOfData(const std::vector<std::uint8_t>& buffer, std::size_t start, std::size_t count,
                           int handle);
     bool DropsSegment(std::uint16_t marker) const;

@@ -166,6 +166,23 @@ TEST_F(JpegRewrite, RefusedWrites) {
     EXPECT_EQ(jpeg.DestinationFilename(), nowhere);
 }
 
+TEST_F(JpegRewrite, OntoItsOwnSourceAndFailedWritesLeaveTheDestinationWhole) {
+    jpeg.AddComment("neu");
+    ASSERT_TRUE(jpeg.WriteOutJPEGfile(source)) << jpeg.ErrorMsg();
+    EXPECT_EQ(Decoded(source), Decoded(dir.File("old.jpg")));
+    EXPECT_EQ(Rdjpgcom(source).comments,
+              (std::vector<std::string>{std::string("old\0", 4), std::string("neu\0", 4)}));
+
+    // A destination that cannot be replaced (a folder) fails and leaves neither it nor a work file changed.
+    const std::string folder = dir.File("folder.jpg");
+    std::filesystem::create_directory(folder);
+    EXPECT_FALSE(jpeg.WriteOutJPEGfile(folder));
+    EXPECT_FALSE(jpeg.ErrorMsg().empty());
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.File("")))
+        EXPECT_EQ(entry.path().string().find(".~"), std::string::npos) << entry.path();
+}
+
 TEST_F(JpegRewrite, CommentTooLongForItsLengthFieldIsRefusedBeforeTheFileExists) {
     jpeg.SetComment(1, std::string(65533, 'x'));  // the property takes any length
     const std::string out = dir.File("long.jpg");
