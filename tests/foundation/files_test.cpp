@@ -3,6 +3,8 @@
 #include "foundation/errors.h"
 #include "platform/services/services.h"
 
+#include "tests/support/tempfolder.h"
+
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -15,38 +17,21 @@
 namespace vermalto {
 namespace {
 
-class FilesTest : public ::testing::Test {
-  protected:
-    QString PathOf(const QString& name) const { return dir_.filePath(name); }
-    QString Write(const QString& name, const QByteArray& bytes) const {
-        const QString path = PathOf(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-    static QByteArray Bytes(const QString& path) {
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return file.readAll();
-    }
-
-    QTemporaryDir dir_;
-};
+class FilesTest : public ::testing::Test, protected testing::TempFolder {};
 
 TEST_F(FilesTest, ExistenceTests) {
     const QString file = Write(QStringLiteral("a.txt"), "x");
     EXPECT_TRUE(FileExists(file));
-    EXPECT_FALSE(FileExists(dir_.path()));
+    EXPECT_FALSE(FileExists(Path()));
     EXPECT_FALSE(FileExists(PathOf(QStringLiteral("missing"))));
     EXPECT_FALSE(FileExists(QString()));
     EXPECT_FALSE(FileExists(file.toUpper()));  // case matters on this system
 
-    EXPECT_TRUE(DirExists(dir_.path()));
-    EXPECT_TRUE(DirExists(dir_.path() + u'/'));
-    EXPECT_TRUE(DirExists(dir_.path() + u'\\'));
+    EXPECT_TRUE(DirExists(Path()));
+    EXPECT_TRUE(DirExists(Path() + u'/'));
+    EXPECT_TRUE(DirExists(Path() + u'\\'));
     EXPECT_TRUE(DirExists(file));
-    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral(".versteckt")));
+    ASSERT_TRUE(QDir(Path()).mkdir(QStringLiteral(".versteckt")));
     EXPECT_TRUE(DirExists(PathOf(QStringLiteral(".versteckt"))));
     EXPECT_FALSE(DirExists(PathOf(QStringLiteral("nirgends"))));
     EXPECT_FALSE(DirExists(QString()));
@@ -58,7 +43,7 @@ TEST_F(FilesTest, DateiTestStatusTexts) {
     EXPECT_EQ(DateiTest(PathOf(QStringLiteral("missing.mdb"))), QStringLiteral("ER:Nicht vorhanden"));
     EXPECT_EQ(DateiTest(PathOf(QStringLiteral("no/such/x.mdb"))), QStringLiteral("ER:Pfad nicht gefunden"));
     EXPECT_EQ(DateiTest(file + QStringLiteral("/x")), QStringLiteral("ER:Pfad nicht gefunden"));
-    EXPECT_EQ(DateiTest(dir_.path()), QStringLiteral("ST:Ist Verzeichnis"));
+    EXPECT_EQ(DateiTest(Path()), QStringLiteral("ST:Ist Verzeichnis"));
     EXPECT_EQ(DateiTest(PathOf(QString(300, u'n'))),
               QStringLiteral("ER:Pfad-/Dateinamensyntax nicht korrekt"));
 

@@ -3,6 +3,8 @@
 #include "foundation/codec.h"
 #include "platform/services/services.h"
 
+#include "tests/support/tempfolder.h"
+
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -13,22 +15,8 @@ namespace {
 
 constexpr qsizetype kBlock = 1000000;
 
-class LineEndTest : public ::testing::Test {
+class LineEndTest : public ::testing::Test, protected testing::TempFolder {
   protected:
-    QString PathOf(const QString& name) const { return dir_.filePath(name); }
-    QString Write(const QString& name, const QByteArray& bytes) const {
-        const QString path = PathOf(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-    static QByteArray Bytes(const QString& path) {
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return file.readAll();
-    }
-    QStringList Files() const { return QDir(dir_.path()).entryList(QDir::Files); }
     // `bytes` padded in front with filler so that `bytes` starts `before` bytes ahead of the block boundary.
     static QByteArray AtBoundary(const QByteArray& bytes, qsizetype before, char filler = 'x') {
         return QByteArray(kBlock - before, filler) + bytes;
@@ -36,7 +24,6 @@ class LineEndTest : public ::testing::Test {
 
     ScriptedServices services_;
     ServicesScope scope_{services_};
-    QTemporaryDir dir_;
 };
 
 TEST_F(LineEndTest, LfBecomesCrLfAndCrPairsCollapse) {
@@ -87,7 +74,7 @@ TEST_F(LineEndTest, MissingFileFailsQuietlyAndCreatesNothing) {
     EXPECT_FALSE(ConvertLfToCrLfUmlaute(path, PathOf(QStringLiteral("kopie.txt"))));
     EXPECT_TRUE(Files().isEmpty());
     EXPECT_TRUE(services_.messages.empty());
-    EXPECT_FALSE(ConvertLfToCrLf(dir_.path()));  // a folder is no file either
+    EXPECT_FALSE(ConvertLfToCrLf(Path()));  // a folder is no file either
 }
 
 TEST_F(LineEndTest, OutputPathLeavesTheUsersFileUntouched) {
