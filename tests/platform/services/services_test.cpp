@@ -1,5 +1,6 @@
 #include "platform/services/services.h"
 #include "platform/services/qtservices.h"
+#include "tests/platform/ui/test_app.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,11 +20,7 @@ namespace vermalto {
 namespace {
 
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "services_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    return TestApp();
 }
 
 const QString kImportFilter = QStringLiteral(

@@ -1,16 +1,38 @@
 #pragma once
-// One application object for the whole test program, created on first use.
+// One application object for the whole test program, created on first use and destroyed when the tests end
+// (inside the test run, before the program's exit handlers tear down Qt's own globals).
 
 #include <QApplication>
 
+#include <gtest/gtest.h>
+
+#include <memory>
+
 namespace vermalto {
 
+class TestAppEnvironment : public ::testing::Environment {
+  public:
+    static QApplication& App() {
+        if (!app_) {
+            static int argc = 1;
+            static char name[] = "vermalto_test";
+            static char* argv[] = {name, nullptr};
+            app_ = std::make_unique<QApplication>(argc, argv);
+        }
+        return *app_;
+    }
+    void TearDown() override { app_.reset(); }
+
+  private:
+    static inline std::unique_ptr<QApplication> app_;
+};
+
+// Registered once per test program; gtest owns the environment.
+inline ::testing::Environment* const kTestAppEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TestAppEnvironment);
+
 inline QApplication& TestApp() {
-    static int argc = 1;
-    static char name[] = "vermalto_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    return TestAppEnvironment::App();
 }
 
 }  // namespace vermalto
