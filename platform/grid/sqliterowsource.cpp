@@ -2,9 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <unordered_map>
+
 namespace vermalto {
 
 namespace {
+
+constexpr int kFetchChunk = 128;
 
 // An identifier in double quotes, inner quotes doubled.
 QString Quoted(const QString& name) {
@@ -83,7 +87,13 @@ bool SqliteRowSource::Prepare() {
     for (int i = 0; i < sqlite3_column_count(names.get()); ++i) {
         names_ << QString::fromUtf8(sqlite3_column_name(names.get(), i));
     }
-    const QByteArray sql = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(Quoted(table_)).toUtf8();
+    // One statement reads a chunk of rows by their ids, so a window costs one lock, not one per row.
+    QString placeholders;
+    for (int i = 0; i < kFetchChunk; ++i)
+        placeholders += i ? QStringLiteral(",?") : QStringLiteral("?");
+    const QByteArray sql = QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid IN (%2)")
+                               .arg(Quoted(table_), placeholders)
+                               .toUtf8();
     if (sqlite3_prepare_v3(db_, sql.constData(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
                            &fetch_, nullptr) != SQLITE_OK) {
         Fail(QStringLiteral("Tabelle %1 nicht lesbar").arg(table_));
@@ -132,27 +142,43 @@ bool SqliteRowSource::FetchRows(int first, int count, std::vector<QStringList>& 
     const int end = static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(first) + count,
                                                             static_cast<std::int64_t>(rowids_.size())));
     const int columns = static_cast<int>(names_.size());
-    rows.reserve(static_cast<std::size_t>(std::max(0, end - first)));
-    for (int i = first; i < end; ++i) {
-        sqlite3_bind_int64(fetch_, 1, rowids_[static_cast<std::size_t>(i)]);
-        QStringList cells;
-        cells.reserve(columns);
-        const int rc = sqlite3_step(fetch_);
-        if (rc == SQLITE_ROW) {
+    // A row deleted since the snapshot shows empty until the next refresh.
+    rows.assign(static_cast<std::size_t>(std::max(0, end - first)), QStringList());
+    std::vector<char> found(rows.size(), 0);
+    for (int chunk = first; chunk < end; chunk += kFetchChunk) {
+        const int chunkEnd = std::min(end, chunk + kFetchChunk);
+        // Where each row id of the chunk goes in the window.
+        std::unordered_map<std::int64_t, int> positions;
+        positions.reserve(static_cast<std::size_t>(chunkEnd - chunk));
+        for (int i = chunk; i < chunkEnd; ++i) {
+            const std::int64_t rowid = rowids_[static_cast<std::size_t>(i)];
+            positions.emplace(rowid, i - first);
+            sqlite3_bind_int64(fetch_, i - chunk + 1, rowid);
+        }
+        for (int p = chunkEnd - chunk; p < kFetchChunk; ++p)
+            sqlite3_bind_null(fetch_, p + 1);
+        int rc;
+        while ((rc = sqlite3_step(fetch_)) == SQLITE_ROW) {
+            const auto place = positions.find(sqlite3_column_int64(fetch_, 0));
+            if (place == positions.end()) continue;
+            QStringList& cells = rows[static_cast<std::size_t>(place->second)];
+            cells.reserve(columns);
             for (int c = 0; c < columns; ++c)
-                cells << ColumnText(fetch_, c);
-        } else {
-            // A row deleted since the snapshot shows empty until the next refresh.
-            for (int c = 0; c < columns; ++c)
-                cells << QString();
+                cells << ColumnText(fetch_, c + 1);
+            found[static_cast<std::size_t>(place->second)] = 1;
         }
         sqlite3_reset(fetch_);  // no statement stays open: the owner may write, commit or compact
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        if (rc != SQLITE_DONE) {
             Fail(QStringLiteral("Lesen von %1 fehlgeschlagen").arg(table_));
             rows.clear();
             return false;
         }
-        rows.push_back(std::move(cells));
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!found[i]) {
+            for (int c = 0; c < columns; ++c)
+                rows[i] << QString();
+        }
     }
     return true;
 }

@@ -1,0 +1,50 @@
+#pragma once
+// A bound grid's rows from a table of an open database of the program's database engine, through the
+// engine's own query cursor: "SELECT * FROM <table> [ORDER BY <field>]" on the database's one connection, so
+// the grid also sees writes that are not committed yet.
+
+#include "platform/db/database.h"
+#include "platform/grid/rowsource.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace vermalto {
+
+class DbRowSource : public GridRowSource {
+  public:
+    // Table and field are names of the program (letters, digits, "_"); anything else is refused (Ok() false).
+    DbRowSource(db::Database database, const QString& table, const QString& orderBy = {});
+    ~DbRowSource() override;
+    DbRowSource(const DbRowSource&) = delete;
+    DbRowSource& operator=(const DbRowSource&) = delete;
+
+    bool Ok() const { return ok_; }
+    const QString& ErrorText() const { return error_; }
+
+    QStringList ColumnNames() const override { return names_; }
+    int RowCount() const override { return count_; }
+    bool FetchRows(int first, int count, std::vector<QStringList>& rows) override;
+    // Values changed in place show without a refresh; rows added or removed are taken up here (the query
+    // is opened again only when the table's count or newest row changed).
+    void Refresh() override;
+    void Detach() override;
+
+  private:
+    void Open();
+    QString Fingerprint();
+
+    db::Database database_;
+    db::Recordset records_;
+    QString table_;
+    QString orderBy_;
+    QStringList names_;
+    int count_ = 0;
+    QString fingerprint_;
+    bool ok_ = false;
+    QString error_;
+};
+
+}  // namespace vermalto
