@@ -45,20 +45,20 @@ QMessageBox::Icon IconOf(int flags) {
     }
 }
 
-struct ButtonSpec {
+struct ButtonChoice {
     QMessageBox::StandardButton button;
     int answer;
     const char* text;
 };
 
-std::vector<ButtonSpec> ButtonsOf(int flags) {
-    const ButtonSpec ok{QMessageBox::Ok, vbOK, "OK"};
-    const ButtonSpec cancel{QMessageBox::Cancel, vbCancel, "Abbrechen"};
-    const ButtonSpec yes{QMessageBox::Yes, vbYes, "&Ja"};
-    const ButtonSpec no{QMessageBox::No, vbNo, "&Nein"};
-    const ButtonSpec abort{QMessageBox::Abort, vbAbort, "&Abbrechen"};
-    const ButtonSpec retry{QMessageBox::Retry, vbRetry, "&Wiederholen"};
-    const ButtonSpec ignore{QMessageBox::Ignore, vbIgnore, "&Ignorieren"};
+std::vector<ButtonChoice> ButtonsOf(int flags) {
+    const ButtonChoice ok{QMessageBox::Ok, vbOK, "OK"};
+    const ButtonChoice cancel{QMessageBox::Cancel, vbCancel, "Abbrechen"};
+    const ButtonChoice yes{QMessageBox::Yes, vbYes, "&Ja"};
+    const ButtonChoice no{QMessageBox::No, vbNo, "&Nein"};
+    const ButtonChoice abort{QMessageBox::Abort, vbAbort, "&Abbrechen"};
+    const ButtonChoice retry{QMessageBox::Retry, vbRetry, "&Wiederholen"};
+    const ButtonChoice ignore{QMessageBox::Ignore, vbIgnore, "&Ignorieren"};
     switch (MsgBoxButtonsOf(flags)) {
         case vbOKCancel:
             return {ok, cancel};
@@ -83,12 +83,12 @@ QtServices::~QtServices() {
 
 int QtServices::MsgBox(const QString& prompt, int buttons, const QString& title) {
     QMessageBox box(IconOf(buttons), TitleOr(title), prompt, QMessageBox::NoButton, DialogParent());
-    const std::vector<ButtonSpec> specs = ButtonsOf(buttons);
+    const std::vector<ButtonChoice> choices = ButtonsOf(buttons);
     std::vector<std::pair<QAbstractButton*, int>> answers;
-    for (const ButtonSpec& spec : specs) {
-        QPushButton* button = box.addButton(spec.button);
-        button->setText(QString::fromUtf8(spec.text));
-        answers.push_back({button, spec.answer});
+    for (const ButtonChoice& choice : choices) {
+        QPushButton* button = box.addButton(choice.button);
+        button->setText(QString::fromUtf8(choice.text));
+        answers.push_back({button, choice.answer});
     }
     const std::size_t defaultIndex = static_cast<std::size_t>(MsgBoxDefaultOf(buttons) >> 8);
     if (defaultIndex < answers.size())
