@@ -6,8 +6,9 @@
 // meridian and false easting (zones.h); nothing here keeps state.
 //
 // Formula: the classical Gauss-Krüger series in the longitude difference l:
-//   forward  - Helmert's meridian arc in e'² up to e'¹⁰, then the easting series to l⁷ and the northing series
-//              to l⁸, with the η-terms truncated after η⁴ in a4/a5, after η² in a6 and dropped in a7/a8;
+//   forward  - Helmert's meridian arc in e'² up to e'¹⁰, then the easting series to l⁷ and the
+//              northing series to l⁸, with the η-terms truncated after η⁴ in a4/a5, after η² in a6
+//              and dropped in a7/a8;
 //   inverse  - footpoint latitude by the series in n = (a − b)/(a + b) up to n⁵, then the latitude series to
 //              y'⁸ and the longitude series to y'⁷.
 // Deliberate differences from an exact transverse Mercator (such as PROJ's Poder/Engsager algorithm):
