@@ -1,0 +1,94 @@
+#pragma once
+// The point database: one temporary database file with the table "Daten" that holds every point of the
+// loaded point file. Start-up creates it empty, the import fills it, the runs and height steps rewrite its
+// target-side fields record by record, the point grid shows it and the export reads it.
+//
+// Values of "Daten": every field is text except `id` (a 32-bit whole number). A field no operation has
+// written holds no value (null), which is not the empty text; the empty text means a missing value and
+// "Fehler" marks a height or undulation whose computation failed. Numbers are written with "." and without
+// grouping; readers take the leading number of a text (Val), which gives 0 for "" and "Fehler".
+
+#include "foundation/dao.h"
+#include "platform/db/database.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+
+namespace vermalto {
+
+// The fixed folder of the temporary databases, with a trailing "/"; set by start-up.
+extern QString TempVerzeichnis;
+// The file of the point database: TempVerzeichnis + "tmp_dao_vermalto_" + DatumZeitStempel() + ".mdb".
+extern QString PunktDatenbankPfad;
+// The open point database, shared by every operation on the table.
+extern db::Database PunktDatenbank;
+// The shared cursor on table "Daten"; each operation opens it anew and closes it at its end.
+extern db::Recordset PunktRecordset;
+// The record or line count of the operation that ran last.
+extern std::int32_t ZeilenAnzahl;
+
+struct DatenFeld {
+    QStringView name;
+    int type;  // a field type code of dao.h
+};
+
+// The 40 fields of table "Daten" in their order; the field number (from 1) is also the export column
+// number and the column of the point grid.
+inline constexpr std::array<DatenFeld, 40> DatenFelder = {{
+    {u"Punkt", dbText},
+    {u"C", dbText},
+    {u"sYe", dbText},
+    {u"sXe", dbText},
+    {u"sZe", dbText},
+    {u"sXz", dbText},
+    {u"sYz", dbText},
+    {u"sZz", dbText},
+    {u"sBg", dbText},
+    {u"sLg", dbText},
+    {u"BgDez", dbText},
+    {u"LgDez", dbText},
+    {u"BgDezSek", dbText},
+    {u"LgDezSek", dbText},
+    {u"sHg", dbText},
+    {u"radBg", dbText},
+    {u"radLg", dbText},
+    {u"sYeZiel", dbText},
+    {u"sXeZiel", dbText},
+    {u"sZeZiel", dbText},
+    {u"sXzZiel", dbText},
+    {u"sYzZiel", dbText},
+    {u"sZzZiel", dbText},
+    {u"sBgZiel", dbText},
+    {u"sLgZiel", dbText},
+    {u"sHgZiel", dbText},
+    {u"radBgZiel", dbText},
+    {u"radLgZiel", dbText},
+    {u"BgDezZiel", dbText},
+    {u"LgDezZiel", dbText},
+    {u"BgDezSekZiel", dbText},
+    {u"LgDezSekZiel", dbText},
+    {u"Geoidundulation", dbText},
+    {u"Zone", dbText},
+    {u"EllipsKO", dbText},
+    {u"sYori", dbText},
+    {u"sXori", dbText},
+    {u"sZori", dbText},
+    {u"id", dbLong},
+    {u"Zeile", dbMemo},
+}};
+
+// Creates the point database at start-up: sets PunktDatenbankPfad, creates the file (closing every open
+// database first and replacing a file of that name), the table "Daten" with its 40 fields and the indexes
+// "id" (primary, unique) and "Punkt" (neither), and closes it again. Failures of the table and index steps
+// are reported by the database helpers and the creation goes on; a failure to create the file reaches the
+// caller as Error.
+void PunktDatenbankErzeugen();
+
+// A point number as stored in `Punkt`: trimmed of blanks and, when shorter than 16 characters, padded on the
+// left with blanks to 20 characters, so that point numbers of up to 15 digits sort by their value.
+QString PunktnummerAusgerichtet(QStringView punkt);
+
+}  // namespace vermalto

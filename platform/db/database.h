@@ -1,0 +1,183 @@
+#pragma once
+// The single-user database engine of the program, over SQLite: databases, table definitions, fields,
+// indexes, table cursors with seek, query cursors, simple SQL and compaction.
+//
+// Handles. `Database` and `Recordset` are handles that share the object they name: copies name the same
+// database or cursor. A default-constructed handle names nothing. Every handle on one database file shares
+// one engine connection. Closing a database closes its cursors; using a handle whose database or cursor was
+// closed fails with an engine error ("Objekt ungültig oder nicht mehr festgelegt"), never with a crash. The
+// last handle that goes away closes what it names.
+//
+// Files. Opening never creates a file: a missing file or one that is not a database is an engine error.
+// Paths are used exactly as given. Every file the engine creates is held (filelocks.h) for as long as it
+// lives. The program's databases are temporary files and caches that need no durability: writes go to the
+// file without waiting for the disk and are committed in batches; the batch is committed whenever a cursor
+// or database is closed, before a failure is reported, and by Flush(). What was written stays written.
+//
+// Tables. The order of the fields is the field number. Text fields keep their text exactly ("1.50",
+// "0017"); a field nothing has written holds null, which differs from the empty text. Texts compare and sort
+// ignoring the case of ASCII letters, as the program's sort order for Windows-1252 does. Index names belong
+// to their table; two tables may have indexes of the same name.
+//
+// Failures are vermalto::Error: NoCurrentRecord for a cursor without a current record, TypeMismatch and
+// Overflow for values a field cannot take, EngineError for everything else. All of it runs on one thread.
+
+#include "platform/db/value.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <memory>
+#include <vector>
+
+namespace vermalto::db {
+
+namespace detail {
+struct DatabaseState;
+class RecordsetState;
+}  // namespace detail
+
+class Recordset;
+
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::Text;
+};
+
+struct IndexDef {
+    QString name;          // the index name, unique within its table
+    QString field;         // the one field of the index
+    bool primary = false;  // primary: unique, and a record without a value in the field cannot be saved
+    bool unique = false;
+};
+
+struct FieldInfo {
+    QString name;
+    FieldType type = FieldType::Other;
+};
+
+class Database {
+  public:
+    Database() = default;
+
+    // Creates a new database file (the file must not exist) and opens it.
+    static Database Create(const QString& path);
+    // Opens an existing database file for reading and writing (reading only when the file is write
+    // protected). Shares the connection of handles already open on the same file.
+    static Database Open(const QString& path);
+
+    bool IsOpen() const;
+    // Closes the database and its cursors. Closing a closed or empty handle does nothing.
+    void Close();
+    QString Path() const;
+    // Commits the pending batch of writes of this database's connection.
+    void Flush();
+
+    // Table definitions.
+    QStringList TableNames() const;  // the tables in order of creation; the engine's own tables not included
+    bool TableExists(const QString& table) const;
+    std::vector<FieldInfo> Fields(const QString& table) const;
+    QStringList IndexNames(const QString& table) const;
+    void CreateTable(const QString& table, const FieldDef& firstField);
+    void AddField(const QString& table, const FieldDef& field);
+    void CreateIndex(const QString& table, const IndexDef& index);
+
+    // Runs one statement; values for its "?" placeholders are bound in order, never put into the text.
+    // Returns the number of records changed.
+    int Execute(const QString& sql, const std::vector<Value>& parameters = {});
+
+    // A cursor on a table: direct table access in the order the records were added, or in index order.
+    Recordset OpenTable(const QString& table);
+    // A read-only cursor on a query. "SELECT * FROM <table> [WHERE ...] [ORDER BY ...]" keeps the positions
+    // of its records and reads their current values each time a record becomes current, so it shows later
+    // changes of those records; any other query keeps a copy of its result.
+    Recordset OpenRecordset(const QString& sql, const std::vector<Value>& parameters = {});
+    // The open cursors of this database, oldest first.
+    std::vector<Recordset> Recordsets() const;
+
+    friend bool operator==(const Database& a, const Database& b) { return a.state_ == b.state_; }
+
+    // For the engine itself.
+    explicit Database(std::shared_ptr<detail::DatabaseState> state) : state_(std::move(state)) {}
+
+  private:
+    detail::DatabaseState& Use() const;
+
+    std::shared_ptr<detail::DatabaseState> state_;
+};
+
+class Recordset {
+  public:
+    Recordset() = default;
+
+    bool IsOpen() const;
+    // Closes the cursor (a pending AddNew or Edit is dropped). Closing a closed or empty handle does nothing.
+    void Close();
+
+    // Position. MoveFirst and MoveLast on an empty cursor, and MoveNext past the end, fail with
+    // NoCurrentRecord.
+    void MoveFirst();
+    void MoveNext();
+    void MoveLast();
+    bool Eof() const;  // after the last record (also when empty)
+    bool Bof() const;  // before the first record (also when empty)
+    // The number of records: exact for every kind of cursor.
+    int RecordCount() const;
+    // Query cursors only: the 0-based position of the current record; setting it makes that record current.
+    int AbsolutePosition() const;
+    void SetAbsolutePosition(int position);
+
+    // Fields, by name (ignoring case) or by 0-based number. Reading without a current record fails with
+    // NoCurrentRecord; an unknown name is an engine error.
+    int FieldCount() const;
+    QString FieldName(int index) const;
+    FieldType FieldTypeAt(int index) const;
+    int FieldIndex(QStringView name) const;
+    Value Field(QStringView name) const;
+    Value Field(int index) const;
+
+    // Table cursors only. AddNew begins a new record whose fields hold null; Edit begins changing the
+    // current record; SetField sets a field of that record (converted to the field's type: numbers become
+    // plain number text in text fields, texts must be numbers in number fields); Update saves it. After
+    // Update the current record is the one that was current before. CancelUpdate drops the changes. Delete
+    // removes the current record; the next move goes on from its place.
+    void AddNew();
+    void Edit();
+    void SetField(QStringView name, Value value);
+    void SetField(int index, Value value);
+    void Update();
+    void CancelUpdate();
+    bool EditInProgress() const;
+    void Delete();
+
+    // Table cursors only. The current index by name; an empty name returns to the order of addition. Setting
+    // it makes the first record in the new order current.
+    void SetIndex(const QString& index);
+    QString Index() const;
+    // Seeks the first record, in index order, whose index field equals the key. The comparison must be "=".
+    // Returns false (and NoMatch() is then true) when none matches; there is then no current record.
+    bool Seek(QStringView comparison, const Value& key);
+    bool NoMatch() const;
+
+    friend bool operator==(const Recordset& a, const Recordset& b) { return a.state_ == b.state_; }
+
+    // For the engine itself.
+    explicit Recordset(std::shared_ptr<detail::RecordsetState> state) : state_(std::move(state)) {}
+
+  private:
+    detail::RecordsetState& Use() const;
+
+    std::shared_ptr<detail::RecordsetState> state_;
+};
+
+// Closes every open cursor and database, newest first.
+void CloseAll();
+// The open databases, oldest first.
+std::vector<Database> OpenDatabases();
+
+// Compacts the database file at `source` into a new file at `target`, which must not exist. The source must
+// not be open in this process. The new file is held like every file the engine creates.
+void CompactDatabase(const QString& source, const QString& target);
+
+}  // namespace vermalto::db

@@ -1,0 +1,179 @@
+#include "platform/db/filelocks.h"
+
+#include "foundation/errors.h"
+#include "platform/db/internal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vermalto::db {
+
+namespace {
+
+struct Hold {
+    QString path;
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// The holds of this process. Never destroyed: the descriptors close with the process.
+std::vector<Hold>& Holds() {
+    static auto* holds = new std::vector<Hold>;
+    return *holds;
+}
+
+QByteArray Native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+QString SystemText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool StatPath(const QString& path, struct stat& st) {
+    return ::lstat(Native(path).constData(), &st) == 0;
+}
+
+bool SameFile(const Hold& hold, const struct stat& st) {
+    return hold.device == st.st_dev && hold.inode == st.st_ino;
+}
+
+// Drops holds whose file is gone or was replaced behind our back.
+void SweepHolds() {
+    auto& holds = Holds();
+    for (auto it = holds.begin(); it != holds.end();) {
+        struct stat st {};
+        if (StatPath(it->path, st) && SameFile(*it, st)) {
+            ++it;
+        } else {
+            ::close(it->fd);
+            it = holds.erase(it);
+        }
+    }
+}
+
+bool HeldHere(const struct stat& st) {
+    for (const Hold& hold : Holds())
+        if (SameFile(hold, st)) return true;
+    return false;
+}
+
+void DropHolds(const struct stat& st) {
+    auto& holds = Holds();
+    for (auto it = holds.begin(); it != holds.end();) {
+        if (SameFile(*it, st)) {
+            ::close(it->fd);
+            it = holds.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// Asks the system whether some other open file description holds the file. Never used on a file that this
+// process's engine has open: closing the probe would drop the engine's own byte-range locks.
+bool ProbeHeld(const QString& path) {
+    const int fd = ::open(Native(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+Error InUse(const QString& path) {
+    return Error::Engine(3045, QStringLiteral("Die Datei '%1' wird bereits verwendet.").arg(path));
+}
+
+Error AccessError(const QString& path, int error) {
+    return Error::Engine(75,
+                         QStringLiteral("Pfad/Datei-Zugriffsfehler '%1': %2").arg(path, SystemText(error)));
+}
+
+}  // namespace
+
+void CreateHeldFile(const QString& path) {
+    SweepHolds();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const int fd = ::open(Native(absolute).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            throw Error::Engine(3204, QStringLiteral("Die Datenbank '%1' ist bereits vorhanden.").arg(path));
+        throw AccessError(path, errno);
+    }
+    struct stat own {};
+    struct stat named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &own) != 0 || !StatPath(absolute, named) ||
+        own.st_dev != named.st_dev || own.st_ino != named.st_ino) {
+        // Someone removed or replaced the file between its creation and the lock.
+        ::close(fd);
+        throw InUse(path);
+    }
+    Holds().push_back(Hold{absolute, fd, own.st_dev, own.st_ino});
+}
+
+bool IsFileHeld(const QString& path) {
+    struct stat st {};
+    if (!StatPath(path, st)) return false;
+    if (HeldHere(st) || detail::IsOpenInEngine(path)) return true;
+    return ProbeHeld(path);
+}
+
+void DeleteDatabaseFile(const QString& path) {
+    struct stat st {};
+    if (!StatPath(path, st)) return;
+    if (detail::IsOpenInEngine(path)) throw InUse(path);
+    if (!HeldHere(st) && ProbeHeld(path)) throw InUse(path);
+    if (::unlink(Native(path).constData()) != 0) throw AccessError(path, errno);
+    DropHolds(st);
+}
+
+void ReplaceDatabaseFile(const QString& from, const QString& to) {
+    if (detail::IsOpenInEngine(to)) throw InUse(to);
+    struct stat moving {};
+    struct stat replaced {};
+    const bool hadTarget = StatPath(to, replaced);
+    if (!StatPath(from, moving)) throw AccessError(from, ENOENT);
+    if (::rename(Native(from).constData(), Native(to).constData()) != 0) throw AccessError(to, errno);
+    if (hadTarget) DropHolds(replaced);
+    const QString absolute = QFileInfo(to).absoluteFilePath();
+    for (Hold& hold : Holds())
+        if (SameFile(hold, moving)) hold.path = absolute;
+}
+
+int DeleteUnheldFiles(const QString& folder, const QString& namePrefix) {
+    SweepHolds();
+    const QDir dir(folder);
+    if (!dir.exists()) return 0;
+    int deleted = 0;
+    const auto entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.fileName().startsWith(namePrefix, Qt::CaseInsensitive)) continue;
+        const QString path = entry.absoluteFilePath();
+        struct stat named {};
+        if (!StatPath(path, named) || !S_ISREG(named.st_mode)) continue;
+        if (HeldHere(named) || detail::IsOpenInEngine(path)) continue;
+        const int fd = ::open(Native(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        struct stat opened {};
+        // Delete under our own lock, and only the file we locked.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
+            ::unlink(Native(path).constData()) == 0)
+            ++deleted;
+        ::close(fd);
+    }
+    return deleted;
+}
+
+}  // namespace vermalto::db

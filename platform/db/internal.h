@@ -1,0 +1,193 @@
+#pragma once
+// Inner parts of the database engine, shared by its source files only.
+
+#include "foundation/errors.h"
+#include "platform/db/database.h"
+
+#include <QHash>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vermalto::db::detail {
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+// Failures.
+Error SqliteError(sqlite3* handle, int code);
+Error ObjectInvalid();                // a handle whose database or cursor was closed
+Error ObjectNotSet();                 // an empty handle
+Error NotFound(const QString& name);  // a table, field or index that does not exist
+Error Unsupported();                  // an operation this kind of cursor does not offer
+Error ReadOnly();                     // a change through a read-only cursor
+Error NoEdit();                       // Update or a field change without AddNew or Edit
+Error RecordDeleted();
+Error InvalidArgument(const QString& detail);
+
+QString QuoteName(const QString& name);
+FieldType FieldTypeOfDeclaration(const char* declared);
+
+// Binds a value to a statement parameter. Texts go through `scratch` (reused, so no allocation once it has
+// grown), which must stay unchanged until the statement has run.
+void BindValue(sqlite3_stmt* statement, int parameter, const Value& value, std::string& scratch);
+// The value of a result column, read without converting the stored type.
+Value ColumnValue(sqlite3_stmt* statement, int column);
+
+// Finds field names ignoring case; the hint makes reading or writing the fields in their order cheap.
+class FieldLookup {
+  public:
+    void Assign(std::vector<QString> names);
+    // The field number of the name, or -1.
+    int Find(QStringView name, int& hint) const;
+    int Count() const { return static_cast<int>(names_.size()); }
+    const QString& Name(int index) const { return names_[static_cast<size_t>(index)]; }
+
+  private:
+    struct Slot {
+        std::size_t hash = 0;
+        int index = -1;  // -1: empty
+    };
+    std::vector<QString> names_;
+    std::vector<Slot> slots_;  // open addressing over the names' case-folded hashes
+};
+
+struct IndexInfo {
+    QString name;     // the index name within its table
+    QString sqlName;  // the engine's name, qualified by the table
+    int field = -1;   // field number of its first field
+    bool unique = false;
+    bool primary = false;
+};
+
+struct TableInfo {
+    QString name;  // as defined
+    std::vector<FieldInfo> fields;
+    std::vector<IndexInfo> indexes;
+    std::vector<int> required;  // fields of the primary index: a record without a value there is refused
+    FieldLookup lookup;
+
+    const IndexInfo* FindIndex(const QString& index) const;
+};
+
+// One engine connection per database file, shared by every handle on it.
+class Connection {
+  public:
+    Connection(sqlite3* handle, QString canonicalPath);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* handle() const { return handle_; }
+    const QString& canonicalPath() const { return canonicalPath_; }
+
+    // Statements are kept for reuse: Acquire gives a prepared statement of that text, Release takes it back.
+    Statement Acquire(const QString& sql);
+    void Release(const QString& sql, Statement statement);
+    // Runs a statement without results; fails with an engine error.
+    void Run(const char* sql);
+
+    // Writes are batched in transactions. Call BeginWrite before and EndWrite after each write statement;
+    // after a failing write call Salvage, which commits what was written before.
+    void BeginWrite();
+    void EndWrite();
+    void Commit();
+    void Salvage() noexcept;
+    // Changes with every write: values read from a statement before a write may no longer be valid.
+    std::uint64_t generation() const { return generation_; }
+
+    // Table definitions, read once and kept until the schema changes.
+    std::shared_ptr<const TableInfo> Table(const QString& table);
+    std::shared_ptr<const TableInfo> FindTable(const QString& table);
+    void SchemaChanged();
+
+  private:
+    std::shared_ptr<const TableInfo> LoadTable(const QString& table);
+
+    sqlite3* handle_;
+    QString canonicalPath_;
+    struct NameHash {
+        std::size_t operator()(const QString& text) const { return qHash(text); }
+    };
+    std::unordered_map<QString, std::vector<Statement>, NameHash> idle_;
+    QHash<QString, std::shared_ptr<const TableInfo>> tables_;  // by lower-case name
+    int pendingWrites_ = 0;
+    std::uint64_t generation_ = 0;
+};
+
+class RecordsetState;
+
+struct DatabaseState : std::enable_shared_from_this<DatabaseState> {
+    std::shared_ptr<Connection> connection;  // null once closed
+    QString path;
+    std::vector<std::weak_ptr<RecordsetState>> recordsets;
+
+    ~DatabaseState();
+    void Close();
+    Connection& Use();
+    void Track(const std::shared_ptr<RecordsetState>& recordset);
+};
+
+// A cursor. The base class answers every operation with "not offered"; the table and query cursors
+// override what they offer.
+class RecordsetState {
+  public:
+    explicit RecordsetState(std::shared_ptr<DatabaseState> database) : database_(std::move(database)) {}
+    virtual ~RecordsetState() = default;
+
+    bool isOpen() const { return database_ != nullptr; }
+    void Close() noexcept;
+
+    virtual void MoveFirst() = 0;
+    virtual void MoveNext() = 0;
+    virtual void MoveLast() = 0;
+    virtual bool Eof() const = 0;
+    virtual bool Bof() const = 0;
+    virtual int RecordCount() = 0;
+    virtual int AbsolutePosition() const { throw Unsupported(); }
+    virtual void SetAbsolutePosition(int) { throw Unsupported(); }
+
+    virtual const FieldLookup& Fields() const = 0;
+    virtual FieldType TypeOf(int field) const = 0;
+    virtual Value Read(int field) = 0;
+    int FieldNumber(QStringView name);
+
+    virtual void AddNew() { throw ReadOnly(); }
+    virtual void Edit() { throw ReadOnly(); }
+    virtual void Write(int, Value&&) { throw ReadOnly(); }
+    virtual void Update() { throw ReadOnly(); }
+    virtual void CancelUpdate() {}
+    virtual bool EditInProgress() const { return false; }
+    virtual void Delete() { throw ReadOnly(); }
+    virtual void SetIndex(const QString&) { throw Unsupported(); }
+    virtual QString Index() const { return {}; }
+    virtual bool Seek(QStringView, const Value&) { throw Unsupported(); }
+    virtual bool NoMatch() const { return false; }
+
+  protected:
+    Connection& connection() const { return *database_->connection; }
+    // Gives the cursor's statements back to the connection.
+    virtual void ReleaseStatements() noexcept = 0;
+
+  private:
+    std::shared_ptr<DatabaseState> database_;
+    int hint_ = 0;
+};
+
+std::shared_ptr<RecordsetState> MakeTableCursor(std::shared_ptr<DatabaseState> database,
+                                                const QString& table);
+std::shared_ptr<RecordsetState> MakeQueryCursor(std::shared_ptr<DatabaseState> database, const QString& sql,
+                                                const std::vector<Value>& parameters);
+
+// True when the file at the path is open in this process's engine.
+bool IsOpenInEngine(const QString& path);
+
+}  // namespace vermalto::db::detail

@@ -1,0 +1,741 @@
+#include "platform/db/database.h"
+#include "platform/db/internal.h"
+
+#include <QRegularExpression>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <unordered_map>
+
+namespace vermalto::db {
+
+namespace detail {
+
+namespace {
+
+// A statement borrowed from the connection together with its text, under which it goes back.
+struct Borrowed {
+    QString sql;
+    Statement statement;
+
+    sqlite3_stmt* get() const { return statement.get(); }
+    explicit operator bool() const { return statement != nullptr; }
+};
+
+void GiveBack(Connection& connection, Borrowed& borrowed) noexcept {
+    if (!borrowed) return;
+    try {
+        connection.Release(borrowed.sql, std::move(borrowed.statement));
+    } catch (...) {
+    }
+    borrowed.statement.reset();
+}
+
+Borrowed Borrow(Connection& connection, const QString& sql) {
+    return Borrowed{sql, connection.Acquire(sql)};
+}
+
+// A value converted to the type of the field that takes it.
+Value ForField(Value&& value, FieldType type) {
+    if (value.isNull()) return std::move(value);
+    switch (type) {
+        case FieldType::Text:
+        case FieldType::Memo:
+            return value.kind() == Value::Kind::Text ? std::move(value) : Value(value.toText());
+        case FieldType::Long:
+            return Value(std::int64_t{value.toLong()});
+        case FieldType::Single: {
+            const double number = value.toDouble();
+            if (!std::isfinite(number) || std::fabs(number) > FLT_MAX) throw Error::Overflow();
+            return Value(static_cast<double>(static_cast<float>(number)));
+        }
+        case FieldType::Double:
+        case FieldType::Date: {
+            const double number = value.toDouble();
+            if (!std::isfinite(number)) throw Error::Overflow();
+            return Value(number);
+        }
+        case FieldType::Other:
+            break;
+    }
+    return std::move(value);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Table cursor: direct access to one table. Its statements select the columns [match flag, rowid, fields]
+// and it reads the current record straight from the statement that found it, as long as nothing was
+// written since; otherwise it fetches the record again by its rowid.
+
+constexpr int kFirstField = 2;
+
+class TableCursor final : public RecordsetState {
+  public:
+    TableCursor(std::shared_ptr<DatabaseState> database, std::shared_ptr<const TableInfo> info)
+        : RecordsetState(std::move(database)),
+          info_(std::move(info)),
+          table_(QuoteName(info_->name)),
+          buffer_(info_->fields.size()),
+          dirty_(info_->fields.size(), 0),
+          scratch_(info_->fields.size() + 1) {}
+    ~TableCursor() override { Close(); }
+
+    void Start() { PositionFirst(); }
+
+    void MoveFirst() override {
+        CancelUpdate();
+        if (!PositionFirst()) throw Error::NoCurrentRecord();
+    }
+
+    void MoveNext() override {
+        CancelUpdate();
+        switch (position_) {
+            case Position::Row:
+            case Position::Deleted:
+                if (!walk_) throw Error::NoCurrentRecord();
+                StepWalk();
+                return;
+            case Position::Before:
+                MoveFirst();
+                return;
+            case Position::After:
+            case Position::None:
+                break;
+        }
+        throw Error::NoCurrentRecord();
+    }
+
+    void MoveLast() override {
+        CancelUpdate();
+        StartWalk(Select(QStringLiteral("0")) + OrderBy(true) + QStringLiteral(" LIMIT 1"), nullptr);
+        if (!StepWalk()) {
+            bof_ = true;
+            throw Error::NoCurrentRecord();
+        }
+    }
+
+    bool Eof() const override { return eof_; }
+    bool Bof() const override { return bof_; }
+
+    int RecordCount() override {
+        Connection& connection = this->connection();
+        Borrowed count = Borrow(connection, QStringLiteral("SELECT count(*) FROM ") + table_);
+        const int code = sqlite3_step(count.get());
+        if (code != SQLITE_ROW) {
+            const Error error = SqliteError(connection.handle(), code);
+            GiveBack(connection, count);
+            throw error;
+        }
+        const auto records = sqlite3_column_int64(count.get(), 0);
+        GiveBack(connection, count);
+        return static_cast<int>(records);
+    }
+
+    const FieldLookup& Fields() const override { return info_->lookup; }
+    FieldType TypeOf(int field) const override { return info_->fields[static_cast<size_t>(field)].type; }
+
+    Value Read(int field) override {
+        if (mode_ != Mode::None) {
+            if (dirty_[static_cast<size_t>(field)]) return buffer_[static_cast<size_t>(field)];
+            if (mode_ == Mode::Add) return {};
+        }
+        return ColumnValue(CurrentRow(), kFirstField + field);
+    }
+
+    void AddNew() override {
+        CancelUpdate();
+        mode_ = Mode::Add;
+    }
+
+    void Edit() override {
+        CancelUpdate();
+        CurrentRow();
+        mode_ = Mode::Edit;
+    }
+
+    void Write(int field, Value&& value) override {
+        if (mode_ == Mode::None) throw NoEdit();
+        const auto f = static_cast<size_t>(field);
+        buffer_[f] = ForField(std::move(value), info_->fields[f].type);
+        if (!dirty_[f]) {
+            dirty_[f] = 1;
+            ++dirtyCount_;
+            if (f < 64) mask_ |= std::uint64_t{1} << f;
+        }
+    }
+
+    void Update() override {
+        if (mode_ == Mode::None) throw NoEdit();
+        if (mode_ == Mode::Edit && dirtyCount_ == 0) {
+            CancelUpdate();
+            return;
+        }
+        Connection& connection = this->connection();
+        const bool adding = mode_ == Mode::Add;
+        for (const int field : info_->required) {
+            const auto f = static_cast<size_t>(field);
+            if ((adding || dirty_[f]) && (!dirty_[f] || buffer_[f].isNull()))
+                throw Error::Engine(
+                    3058, QStringLiteral("Der Index oder Primärschlüssel kann keinen Nullwert enthalten."));
+        }
+        Borrowed temporary;
+        sqlite3_stmt* statement = WriteStatement(adding, temporary);
+        int parameter = 0;
+        if (dirty_.size() <= 64) {
+            for (std::uint64_t bits = mask_; bits != 0; bits &= bits - 1) {
+                const auto f = static_cast<size_t>(std::countr_zero(bits));
+                BindValue(statement, ++parameter, buffer_[f], scratch_[f]);
+            }
+        } else {
+            for (size_t f = 0; f < dirty_.size(); ++f)
+                if (dirty_[f]) BindValue(statement, ++parameter, buffer_[f], scratch_[f]);
+        }
+        if (!adding) sqlite3_bind_int64(statement, ++parameter, rowid_);
+
+        connection.BeginWrite();
+        const int code = sqlite3_step(statement);
+        if (code != SQLITE_DONE) {
+            const Error error = SqliteError(connection.handle(), code);
+            sqlite3_reset(statement);
+            GiveBack(connection, temporary);
+            connection.Salvage();
+            throw error;
+        }
+        const int changed = sqlite3_changes(connection.handle());
+        sqlite3_reset(statement);
+        GiveBack(connection, temporary);
+        connection.EndWrite();
+        CancelUpdate();
+        if (!adding && changed == 0) {
+            position_ = Position::Deleted;
+            throw RecordDeleted();
+        }
+    }
+
+    void CancelUpdate() override {
+        mode_ = Mode::None;
+        if (dirtyCount_ == 0) return;
+        for (size_t f = 0; f < dirty_.size(); ++f) {
+            if (dirty_[f]) {
+                dirty_[f] = 0;
+                buffer_[f] = Value();
+            }
+        }
+        dirtyCount_ = 0;
+        mask_ = 0;
+    }
+
+    bool EditInProgress() const override { return mode_ != Mode::None; }
+
+    void Delete() override {
+        CancelUpdate();
+        if (position_ == Position::Deleted) throw RecordDeleted();
+        if (position_ != Position::Row) throw Error::NoCurrentRecord();
+        Connection& connection = this->connection();
+        if (!delete_)
+            delete_ = Borrow(connection, QStringLiteral("DELETE FROM ") + table_ + " WHERE rowid = ?1");
+        sqlite3_bind_int64(delete_.get(), 1, rowid_);
+        connection.BeginWrite();
+        const int code = sqlite3_step(delete_.get());
+        if (code != SQLITE_DONE) {
+            const Error error = SqliteError(connection.handle(), code);
+            sqlite3_reset(delete_.get());
+            connection.Salvage();
+            throw error;
+        }
+        sqlite3_reset(delete_.get());
+        connection.EndWrite();
+        position_ = Position::Deleted;
+    }
+
+    void SetIndex(const QString& index) override {
+        CancelUpdate();
+        if (index.isEmpty()) {
+            index_ = nullptr;
+        } else {
+            const IndexInfo* found = info_->FindIndex(index);
+            if (!found)
+                throw Error::Engine(3800,
+                                    QStringLiteral("'%1' ist kein Index in dieser Tabelle.").arg(index));
+            if (found->field < 0) throw Unsupported();
+            index_ = found;
+        }
+        PositionFirst();
+    }
+
+    QString Index() const override { return index_ ? index_->name : QString(); }
+
+    bool Seek(QStringView comparison, const Value& key) override {
+        CancelUpdate();
+        if (!index_)
+            throw Error::Engine(3019, QStringLiteral("Der Vorgang ist ohne aktuellen Index nicht zulässig."));
+        if (comparison.trimmed() != u"=") throw InvalidArgument(comparison.toString());
+        const QString field = IndexField();
+        StartWalk(Select(field + QStringLiteral(" = ?1")) + QStringLiteral(" WHERE ") + field +
+                      QStringLiteral(" >= ?1") + OrderBy(false),
+                  &key);
+        noMatch_ = !StepWalk() || sqlite3_column_int(walk_.get(), 0) != 1;
+        if (noMatch_) {
+            GiveBack(connection(), walk_);
+            row_ = nullptr;
+            position_ = Position::None;
+            bof_ = eof_ = false;
+        }
+        return !noMatch_;
+    }
+
+    bool NoMatch() const override { return noMatch_; }
+
+  protected:
+    void ReleaseStatements() noexcept override {
+        Connection& connection = this->connection();
+        GiveBack(connection, walk_);
+        GiveBack(connection, fetch_);
+        GiveBack(connection, delete_);
+        for (auto& [mask, borrowed] : inserts_)
+            GiveBack(connection, borrowed);
+        for (auto& [mask, borrowed] : updates_)
+            GiveBack(connection, borrowed);
+        row_ = nullptr;
+    }
+
+  private:
+    enum class Position { Row, Before, After, None, Deleted };
+    enum class Mode { None, Edit, Add };
+
+    QString IndexField() const { return QuoteName(info_->fields[static_cast<size_t>(index_->field)].name); }
+
+    QString Select(const QString& matchFlag) const {
+        return QStringLiteral("SELECT ") + matchFlag + QStringLiteral(", rowid, * FROM ") + table_;
+    }
+
+    QString OrderBy(bool descending) const {
+        const QString direction = descending ? QStringLiteral(" DESC") : QString();
+        if (!index_) return QStringLiteral(" ORDER BY rowid") + direction;
+        return QStringLiteral(" ORDER BY ") + IndexField() + direction + QStringLiteral(", rowid") +
+               direction;
+    }
+
+    void StartWalk(const QString& sql, const Value* key) {
+        Connection& connection = this->connection();
+        GiveBack(connection, walk_);
+        row_ = nullptr;
+        walk_ = Borrow(connection, sql);
+        if (key) BindValue(walk_.get(), 1, *key, scratch_.back());
+    }
+
+    // Steps the walk; true when it reached a record, false at its end.
+    bool StepWalk() {
+        const int code = sqlite3_step(walk_.get());
+        if (code == SQLITE_ROW) {
+            rowid_ = sqlite3_column_int64(walk_.get(), 1);
+            row_ = walk_.get();
+            rowGeneration_ = connection().generation();
+            position_ = Position::Row;
+            bof_ = eof_ = false;
+            return true;
+        }
+        if (code != SQLITE_DONE) throw SqliteError(connection().handle(), code);
+        // A finished statement would start again when stepped: give it back.
+        GiveBack(connection(), walk_);
+        row_ = nullptr;
+        position_ = Position::After;
+        eof_ = true;
+        return false;
+    }
+
+    bool PositionFirst() {
+        StartWalk(Select(QStringLiteral("0")) + OrderBy(false), nullptr);
+        if (StepWalk()) return true;
+        bof_ = true;
+        return false;
+    }
+
+    sqlite3_stmt* CurrentRow() {
+        if (position_ == Position::Deleted) throw RecordDeleted();
+        if (position_ != Position::Row) throw Error::NoCurrentRecord();
+        Connection& connection = this->connection();
+        if (rowGeneration_ == connection.generation()) return row_;
+        if (!fetch_)
+            fetch_ = Borrow(connection, Select(QStringLiteral("0")) + QStringLiteral(" WHERE rowid = ?1"));
+        sqlite3_reset(fetch_.get());
+        sqlite3_bind_int64(fetch_.get(), 1, rowid_);
+        const int code = sqlite3_step(fetch_.get());
+        if (code == SQLITE_DONE) {
+            position_ = Position::Deleted;
+            throw RecordDeleted();
+        }
+        if (code != SQLITE_ROW) throw SqliteError(connection.handle(), code);
+        row_ = fetch_.get();
+        rowGeneration_ = connection.generation();
+        return row_;
+    }
+
+    // The INSERT or UPDATE statement for the fields set. Kept per set of fields for tables of up to 64
+    // fields; otherwise borrowed into `temporary` for this one write.
+    sqlite3_stmt* WriteStatement(bool adding, Borrowed& temporary) {
+        if (dirty_.size() <= 64) {
+            auto& cache = adding ? inserts_ : updates_;
+            auto it = cache.find(mask_);
+            if (it != cache.end()) return it->second.get();
+            return (cache[mask_] = Borrow(connection(), WriteSql(adding))).get();
+        }
+        temporary = Borrow(connection(), WriteSql(adding));
+        return temporary.get();
+    }
+
+    QString WriteSql(bool adding) const {
+        QString columns;
+        QString values;
+        for (size_t f = 0; f < dirty_.size(); ++f) {
+            if (!dirty_[f]) continue;
+            const QString name = QuoteName(info_->fields[f].name);
+            if (!columns.isEmpty()) {
+                columns += QStringLiteral(", ");
+                values += QStringLiteral(", ");
+            }
+            columns += adding ? name : name + QStringLiteral(" = ?");
+            values += QLatin1Char('?');
+        }
+        if (adding) {
+            if (columns.isEmpty())
+                return QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" DEFAULT VALUES");
+            return QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") + columns +
+                   QStringLiteral(") VALUES (") + values + QLatin1Char(')');
+        }
+        return QStringLiteral("UPDATE ") + table_ + QStringLiteral(" SET ") + columns +
+               QStringLiteral(" WHERE rowid = ?");
+    }
+
+    std::shared_ptr<const TableInfo> info_;
+    QString table_;
+    const IndexInfo* index_ = nullptr;
+
+    Position position_ = Position::None;
+    bool bof_ = false;
+    bool eof_ = false;
+    bool noMatch_ = false;
+    std::int64_t rowid_ = 0;
+    Borrowed walk_;
+    sqlite3_stmt* row_ = nullptr;
+    std::uint64_t rowGeneration_ = 0;
+    Borrowed fetch_;
+    Borrowed delete_;
+
+    Mode mode_ = Mode::None;
+    std::vector<Value> buffer_;
+    std::vector<char> dirty_;
+    int dirtyCount_ = 0;
+    std::uint64_t mask_ = 0;            // the fields set, for tables of up to 64 fields
+    std::vector<std::string> scratch_;  // one per field, and the last one for a seek key
+    std::unordered_map<std::uint64_t, Borrowed> inserts_;
+    std::unordered_map<std::uint64_t, Borrowed> updates_;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// Query cursor, read-only. "SELECT * FROM <table> ..." keeps the rowids of its result in query order and
+// reads a record's current values when it is read (so later changes show); every other query keeps a copy.
+
+class QueryCursor final : public RecordsetState {
+  public:
+    explicit QueryCursor(std::shared_ptr<DatabaseState> database) : RecordsetState(std::move(database)) {}
+    ~QueryCursor() override { Close(); }
+
+    void Open(const QString& sql, const std::vector<Value>& parameters) {
+        static const QRegularExpression simple(
+            QStringLiteral(R"(^\s*SELECT\s+\*\s+FROM\s+("(?:[^"]|"")+"|\[[^\]]+\]|[A-Za-z_][A-Za-z0-9_]*))"
+                           R"(((?:\s+(?:WHERE|ORDER\s+BY)\b.*?)?)\s*;?\s*$)"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        const auto match = simple.match(sql);
+        if (match.hasMatch()) {
+            try {
+                OpenKeyset(match.captured(1), match.captured(2), parameters);
+                return;
+            } catch (const Error&) {
+                // A view or a table without rowids: keep a copy of the result instead.
+                rowids_.clear();
+                GiveBack(connection(), fetch_);
+            }
+        }
+        OpenCopy(sql, parameters);
+    }
+
+    void MoveFirst() override {
+        if (count_ == 0) throw Error::NoCurrentRecord();
+        MoveTo(0);
+    }
+
+    void MoveNext() override {
+        if (count_ == 0 || position_ >= count_) throw Error::NoCurrentRecord();
+        MoveTo(position_ + 1);
+    }
+
+    void MoveLast() override {
+        if (count_ == 0) throw Error::NoCurrentRecord();
+        MoveTo(count_ - 1);
+    }
+
+    bool Eof() const override { return count_ == 0 || position_ >= count_; }
+    bool Bof() const override { return count_ == 0 || position_ < 0; }
+    int RecordCount() override { return count_; }
+
+    int AbsolutePosition() const override { return position_ >= 0 && position_ < count_ ? position_ : -1; }
+
+    void SetAbsolutePosition(int position) override {
+        if (position < 0 || position >= count_) throw InvalidArgument(QString::number(position));
+        MoveTo(position);
+    }
+
+    const FieldLookup& Fields() const override { return lookup_; }
+    FieldType TypeOf(int field) const override { return types_[static_cast<size_t>(field)]; }
+
+    Value Read(int field) override {
+        if (position_ < 0 || position_ >= count_) throw Error::NoCurrentRecord();
+        if (!keyset_) return cells_[static_cast<size_t>(position_ * lookup_.Count() + field)];
+        Connection& connection = this->connection();
+        if (fetchedPosition_ != position_ || fetchedGeneration_ != connection.generation()) {
+            fetchedPosition_ = -1;
+            sqlite3_reset(fetch_.get());
+            sqlite3_bind_int64(fetch_.get(), 1, rowids_[static_cast<size_t>(position_)]);
+            const int code = sqlite3_step(fetch_.get());
+            if (code == SQLITE_DONE) throw RecordDeleted();
+            if (code != SQLITE_ROW) throw SqliteError(connection.handle(), code);
+            fetchedPosition_ = position_;
+            fetchedGeneration_ = connection.generation();
+        }
+        return ColumnValue(fetch_.get(), field);
+    }
+
+  protected:
+    void ReleaseStatements() noexcept override { GiveBack(connection(), fetch_); }
+
+  private:
+    void MoveTo(int position) { position_ = position; }
+
+    void TakeColumns(sqlite3_stmt* statement) {
+        std::vector<QString> names;
+        const int columns = sqlite3_column_count(statement);
+        for (int c = 0; c < columns; ++c) {
+            names.push_back(QString::fromUtf8(sqlite3_column_name(statement, c)));
+            types_.push_back(FieldTypeOfDeclaration(sqlite3_column_decltype(statement, c)));
+        }
+        lookup_.Assign(std::move(names));
+    }
+
+    // Runs a statement with its parameters, calling `row` for every result.
+    template <typename Row>
+    void Run(Borrowed& borrowed, const std::vector<Value>& parameters, Row row) {
+        Connection& connection = this->connection();
+        std::vector<std::string> scratch(parameters.size());
+        for (size_t i = 0; i < parameters.size(); ++i)
+            BindValue(borrowed.get(), static_cast<int>(i + 1), parameters[i], scratch[i]);
+        int code;
+        while ((code = sqlite3_step(borrowed.get())) == SQLITE_ROW)
+            row(borrowed.get());
+        if (code != SQLITE_DONE) {
+            const Error error = SqliteError(connection.handle(), code);
+            GiveBack(connection, borrowed);
+            throw error;
+        }
+        GiveBack(connection, borrowed);
+    }
+
+    void OpenKeyset(const QString& table, const QString& rest, const std::vector<Value>& parameters) {
+        Connection& connection = this->connection();
+        fetch_ = Borrow(connection,
+                        QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE rowid = ?1"));
+        Borrowed keys = Borrow(connection, QStringLiteral("SELECT rowid FROM ") + table + rest);
+        Run(keys, parameters, [&](sqlite3_stmt* s) { rowids_.push_back(sqlite3_column_int64(s, 0)); });
+        TakeColumns(fetch_.get());
+        keyset_ = true;
+        count_ = static_cast<int>(rowids_.size());
+        position_ = count_ > 0 ? 0 : -1;
+    }
+
+    void OpenCopy(const QString& sql, const std::vector<Value>& parameters) {
+        Borrowed query = Borrow(connection(), sql);
+        TakeColumns(query.get());
+        const int columns = lookup_.Count();
+        Run(query, parameters, [&](sqlite3_stmt* s) {
+            for (int c = 0; c < columns; ++c)
+                cells_.push_back(ColumnValue(s, c));
+        });
+        keyset_ = false;
+        count_ = columns > 0 ? static_cast<int>(cells_.size() / static_cast<size_t>(columns)) : 0;
+        position_ = count_ > 0 ? 0 : -1;
+    }
+
+    FieldLookup lookup_;
+    std::vector<FieldType> types_;
+    bool keyset_ = false;
+    std::vector<std::int64_t> rowids_;
+    Borrowed fetch_;
+    int fetchedPosition_ = -1;
+    std::uint64_t fetchedGeneration_ = 0;
+    std::vector<Value> cells_;
+    int count_ = 0;
+    int position_ = -1;
+};
+
+}  // namespace
+
+std::shared_ptr<RecordsetState> MakeTableCursor(std::shared_ptr<DatabaseState> database,
+                                                const QString& table) {
+    auto info = database->Use().FindTable(table);
+    if (!info)
+        throw Error::Engine(3078,
+                            QStringLiteral("Die Tabelle oder Abfrage '%1' wurde nicht gefunden.").arg(table));
+    auto cursor = std::make_shared<TableCursor>(std::move(database), std::move(info));
+    cursor->Start();
+    return cursor;
+}
+
+std::shared_ptr<RecordsetState> MakeQueryCursor(std::shared_ptr<DatabaseState> database, const QString& sql,
+                                                const std::vector<Value>& parameters) {
+    database->Use();
+    auto cursor = std::make_shared<QueryCursor>(std::move(database));
+    cursor->Open(sql, parameters);
+    return cursor;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+// ---------------------------------------------------------------------------------------------------------
+// Recordset handle
+
+RecordsetState& Recordset::Use() const {
+    if (!state_) throw ObjectNotSet();
+    if (!state_->isOpen()) throw ObjectInvalid();
+    return *state_;
+}
+
+bool Recordset::IsOpen() const {
+    return state_ && state_->isOpen();
+}
+
+void Recordset::Close() {
+    if (state_) state_->Close();
+}
+
+void Recordset::MoveFirst() {
+    Use().MoveFirst();
+}
+
+void Recordset::MoveNext() {
+    Use().MoveNext();
+}
+
+void Recordset::MoveLast() {
+    Use().MoveLast();
+}
+
+bool Recordset::Eof() const {
+    return Use().Eof();
+}
+
+bool Recordset::Bof() const {
+    return Use().Bof();
+}
+
+int Recordset::RecordCount() const {
+    return Use().RecordCount();
+}
+
+int Recordset::AbsolutePosition() const {
+    return Use().AbsolutePosition();
+}
+
+void Recordset::SetAbsolutePosition(int position) {
+    Use().SetAbsolutePosition(position);
+}
+
+int Recordset::FieldCount() const {
+    return Use().Fields().Count();
+}
+
+namespace {
+
+int CheckedField(RecordsetState& state, int index) {
+    if (index < 0 || index >= state.Fields().Count()) throw NotFound(QString::number(index));
+    return index;
+}
+
+}  // namespace
+
+QString Recordset::FieldName(int index) const {
+    RecordsetState& state = Use();
+    return state.Fields().Name(CheckedField(state, index));
+}
+
+FieldType Recordset::FieldTypeAt(int index) const {
+    RecordsetState& state = Use();
+    return state.TypeOf(CheckedField(state, index));
+}
+
+int Recordset::FieldIndex(QStringView name) const {
+    return Use().FieldNumber(name);
+}
+
+Value Recordset::Field(QStringView name) const {
+    RecordsetState& state = Use();
+    return state.Read(state.FieldNumber(name));
+}
+
+Value Recordset::Field(int index) const {
+    RecordsetState& state = Use();
+    return state.Read(CheckedField(state, index));
+}
+
+void Recordset::AddNew() {
+    Use().AddNew();
+}
+
+void Recordset::Edit() {
+    Use().Edit();
+}
+
+void Recordset::SetField(QStringView name, Value value) {
+    RecordsetState& state = Use();
+    state.Write(state.FieldNumber(name), std::move(value));
+}
+
+void Recordset::SetField(int index, Value value) {
+    RecordsetState& state = Use();
+    state.Write(CheckedField(state, index), std::move(value));
+}
+
+void Recordset::Update() {
+    Use().Update();
+}
+
+void Recordset::CancelUpdate() {
+    Use().CancelUpdate();
+}
+
+bool Recordset::EditInProgress() const {
+    return Use().EditInProgress();
+}
+
+void Recordset::Delete() {
+    Use().Delete();
+}
+
+void Recordset::SetIndex(const QString& index) {
+    Use().SetIndex(index);
+}
+
+QString Recordset::Index() const {
+    return Use().Index();
+}
+
+bool Recordset::Seek(QStringView comparison, const Value& key) {
+    return Use().Seek(comparison, key);
+}
+
+bool Recordset::NoMatch() const {
+    return Use().NoMatch();
+}
+
+}  // namespace vermalto::db

@@ -1,0 +1,163 @@
+#include "foundation/pointdb.h"
+
+#include "foundation/errors.h"
+#include "foundation/numtext.h"
+#include "platform/db/filelocks.h"
+#include "platform/services/services.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vermalto {
+namespace {
+
+class PointDbTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        services_.SetNow(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 1)));
+        TempVerzeichnis = dir_.path() + u'/';
+        PunktDatenbankErzeugen();
+    }
+    void TearDown() override {
+        PunktRecordset.Close();
+        DAO_CloseAll(true);
+        PunktDatenbank = db::Database();
+        PunktRecordset = db::Recordset();
+    }
+
+    // Opens the point database the way the import does and adds records with the given point numbers.
+    void Import(const QStringList& punkte) {
+        PunktDatenbank = db::Database::Open(PunktDatenbankPfad);
+        PunktRecordset = PunktDatenbank.OpenTable(QStringLiteral("Daten"));
+        int id = 0;
+        for (const QString& punkt : punkte) {
+            PunktRecordset.AddNew();
+            PunktRecordset.SetField(u"id", ++id);
+            PunktRecordset.SetField(u"Punkt", PunktnummerAusgerichtet(punkt));
+            PunktRecordset.SetField(u"sZe", QStringLiteral("Fehler"));
+            PunktRecordset.Update();
+        }
+    }
+
+    QTemporaryDir dir_;
+    ScriptedServices services_;
+    ServicesScope scope_{services_};
+};
+
+TEST_F(PointDbTest, StartUpLeavesAnEmptyClosedTableWithFortyFieldsAndTwoIndexes) {
+    EXPECT_EQ(PunktDatenbankPfad, dir_.path() + QStringLiteral("/tmp_dao_vermalto_07032024090501.mdb"));
+    EXPECT_TRUE(QFileInfo(PunktDatenbankPfad).isFile());
+    EXPECT_TRUE(db::OpenDatabases().empty());
+    EXPECT_FALSE(PunktDatenbank.IsOpen());
+    EXPECT_TRUE(services_.messages.empty());
+    EXPECT_TRUE(db::IsFileHeld(PunktDatenbankPfad));  // another instance's clean-up leaves it alone
+
+    db::Database database = db::Database::Open(PunktDatenbankPfad);
+    const auto fields = database.Fields(QStringLiteral("Daten"));
+    ASSERT_EQ(fields.size(), DatenFelder.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        EXPECT_EQ(fields[i].name, DatenFelder[i].name.toString()) << i;
+        const auto expected = i == 38   ? db::FieldType::Long
+                              : i == 39 ? db::FieldType::Memo
+                                        : db::FieldType::Text;
+        EXPECT_EQ(fields[i].type, expected) << i;
+    }
+    EXPECT_EQ(fields[0].name, QStringLiteral("Punkt"));
+    EXPECT_EQ(fields[17].name, QStringLiteral("sYeZiel"));
+    EXPECT_EQ(fields[32].name, QStringLiteral("Geoidundulation"));
+    EXPECT_EQ(database.IndexNames(QStringLiteral("Daten")),
+              (QStringList{QStringLiteral("id"), QStringLiteral("Punkt")}));
+    EXPECT_EQ(database.OpenTable(QStringLiteral("Daten")).RecordCount(), 0);
+}
+
+TEST_F(PointDbTest, PointNumberAlignment) {
+    struct Case {
+        const char* punkt;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"17", "                  17"},
+        {"  17  ", "                  17"},
+        {"123456789012345", "     123456789012345"},
+        {"1234567890123456", "1234567890123456"},
+        {"  1234567890123456789012 ", "1234567890123456789012"},
+        {"", "                    "},
+        {"A 12", "                A 12"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PunktnummerAusgerichtet(QString::fromUtf8(c.punkt)), QString::fromUtf8(c.stored))
+            << c.punkt;
+}
+
+TEST_F(PointDbTest, AlignedPointNumbersSortByValueAndMayRepeat) {
+    Import({QStringLiteral("100"), QStringLiteral("7"), QStringLiteral("25"), QStringLiteral("7"),
+            QStringLiteral("1000000000000000")});
+    db::Recordset sorted = PunktDatenbank.OpenRecordset(QStringLiteral("SELECT * FROM Daten ORDER BY Punkt"));
+    QStringList order;
+    for (sorted.MoveFirst(); !sorted.Eof(); sorted.MoveNext())
+        order << sorted.Field(u"Punkt").text().trimmed();
+    EXPECT_EQ(order, (QStringList{"7", "7", "25", "100", "1000000000000000"}));
+
+    // The same id twice cannot be stored.
+    PunktRecordset.AddNew();
+    PunktRecordset.SetField(u"id", 3);
+    try {
+        PunktRecordset.Update();
+        ADD_FAILURE() << "a second record with id 3 was stored";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.number(), 3022);
+    }
+    PunktRecordset.CancelUpdate();
+}
+
+TEST_F(PointDbTest, ImportedRecordsHoldNoTargetValuesAndReadAsNumbers) {
+    Import({QStringLiteral("1")});
+    PunktRecordset.MoveFirst();
+    EXPECT_TRUE(PunktRecordset.Field(u"sYeZiel").isNull());
+    EXPECT_TRUE(PunktRecordset.Field(u"Geoidundulation").isNull());
+    EXPECT_EQ(Val(PunktRecordset.Field(u"sZe").toText()), 0.0);  // "Fehler"
+
+    PunktRecordset.Edit();
+    PunktRecordset.SetField(u"sZeZiel", QStringLiteral(" 12.5 m"));
+    PunktRecordset.SetField(u"Geoidundulation", QString());
+    PunktRecordset.Update();
+    EXPECT_EQ(Val(PunktRecordset.Field(u"sZeZiel").toText()), 12.5);
+    EXPECT_EQ(PunktRecordset.Field(u"Geoidundulation").kind(), db::Value::Kind::Text);
+    EXPECT_EQ(Val(PunktRecordset.Field(u"Geoidundulation").toText()), 0.0);
+}
+
+TEST_F(PointDbTest, ImportRoadEmptiesCompactsAndRefills) {
+    Import({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    PunktRecordset.Close();
+    PunktDatenbank.Close();
+
+    PunktDatenbank = db::Database::Open(PunktDatenbankPfad);
+    PunktDatenbank.Execute(QStringLiteral("DELETE FROM Daten"));
+    PunktRecordset = PunktDatenbank.OpenTable(QStringLiteral("Daten"));
+    PunktRecordset.Close();
+    PunktDatenbank.Close();
+    EXPECT_TRUE(DAO_CompactDB(PunktDatenbankPfad));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 1);
+
+    Import({QStringLiteral("4")});
+    EXPECT_EQ(PunktRecordset.RecordCount(), 1);
+    PunktRecordset.SetIndex(QStringLiteral("Punkt"));
+    EXPECT_EQ(DAO_SeekValue(PunktRecordset, QStringLiteral("Punkt"), QStringLiteral("id"),
+                            PunktnummerAusgerichtet(u"4")),
+              QStringLiteral("1"));
+}
+
+TEST_F(PointDbTest, OperationsBeforeAnyImportFindTheDatabaseClosed) {
+    try {
+        PunktDatenbank.OpenTable(QStringLiteral("Daten"));
+        ADD_FAILURE() << "the point database was open";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::EngineError);
+    }
+}
+
+}  // namespace
+}  // namespace vermalto

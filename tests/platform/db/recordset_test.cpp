@@ -1,0 +1,308 @@
+#include "dbtest.h"
+
+namespace vermalto::db {
+namespace {
+
+// --- Values ---------------------------------------------------------------------------------------------
+
+TEST_F(DbTest, TextsStayExactlyAsWrittenAndNullDiffersFromEmpty) {
+    Database database = MakePointTable();
+    Recordset table = database.OpenTable(QStringLiteral("Daten"));
+    const QString texts[] = {QStringLiteral("1.50"),      QStringLiteral("0017"),
+                             QStringLiteral("1e3"),       QStringLiteral("   17"),
+                             QStringLiteral(""),          QStringLiteral("52°31'12.34567\""),
+                             QStringLiteral("Höhe ÄÖÜß"), QStringLiteral("-0")};
+    int id = 0;
+    for (const QString& text : texts)
+        Add(table, QStringLiteral("p"), ++id, text);
+    Add(table, QStringLiteral("ohne"), ++id);  // Wert never written
+
+    table.MoveFirst();
+    for (const QString& text : texts) {
+        const Value value = table.Field(u"Wert");
+        EXPECT_EQ(value.kind(), Value::Kind::Text) << text.toStdString();
+        EXPECT_EQ(value.text(), text);
+        table.MoveNext();
+    }
+    EXPECT_TRUE(table.Field(u"Wert").isNull());
+    EXPECT_EQ(table.Field(u"Wert").textOrEmpty(), QString());
+    EXPECT_EQ(ErrorNumber([&] { table.Field(u"Wert").toText(); }), 94);
+}
+
+TEST_F(DbTest, ValuesAreConvertedToTheFieldType) {
+    Database database = Database::Create(PathOf(QStringLiteral("t.mdb")));
+    database.CreateTable(QStringLiteral("T"), {QStringLiteral("Txt"), FieldType::Text});
+    database.AddField(QStringLiteral("T"), {QStringLiteral("Lng"), FieldType::Long});
+    database.AddField(QStringLiteral("T"), {QStringLiteral("Sng"), FieldType::Single});
+    database.AddField(QStringLiteral("T"), {QStringLiteral("Dbl"), FieldType::Double});
+    Recordset table = database.OpenTable(QStringLiteral("T"));
+    table.AddNew();
+    table.SetField(u"Txt", 0.1 + 0.2);
+    table.SetField(u"Lng", QStringLiteral(" 2.5 "));  // halves to even
+    table.SetField(u"Sng", QStringLiteral("0.1"));
+    table.SetField(u"Dbl", QStringLiteral("-12.125"));
+    table.Update();
+    table.MoveFirst();
+    EXPECT_EQ(table.Field(u"Txt").text(), QStringLiteral("0.3"));
+    EXPECT_EQ(table.Field(u"Lng").integer(), 2);
+    EXPECT_EQ(table.Field(u"Sng").real(), static_cast<double>(0.1f));
+    EXPECT_EQ(table.Field(u"Dbl").real(), -12.125);
+
+    table.Edit();
+    EXPECT_EQ(KindOf([&] { table.SetField(u"Lng", QStringLiteral("abc")); }), ErrorKind::TypeMismatch);
+    EXPECT_EQ(KindOf([&] { table.SetField(u"Lng", QStringLiteral("")); }), ErrorKind::TypeMismatch);
+    EXPECT_EQ(KindOf([&] { table.SetField(u"Lng", 3e9); }), ErrorKind::Overflow);
+    EXPECT_EQ(KindOf([&] { table.SetField(u"Sng", 1e39); }), ErrorKind::Overflow);
+    EXPECT_EQ(ErrorNumber([&] { table.SetField(u"Fehlt", 1); }), 3265);
+    table.CancelUpdate();
+}
+
+// --- Order and movement ---------------------------------------------------------------------------------
+
+TEST_F(DbTest, TableCursorWalksInOrderOfAdditionOrInIndexOrder) {
+    Database database = MakePointTable();
+    Recordset table = database.OpenTable(QStringLiteral("Daten"));
+    Add(table, QStringLiteral("b"), 3);
+    Add(table, QStringLiteral("C"), 1);
+    Add(table, QStringLiteral("a"), 2);
+    Add(table, QStringLiteral("B"), 4);
+    EXPECT_EQ(Walk(table, u"Punkt"), (QStringList{"b", "C", "a", "B"}));
+
+    // A record deleted in the middle and one added later: still the order of addition.
+    table.MoveFirst();
+    table.MoveNext();
+    table.Delete();
+    Add(table, QStringLiteral("d"), 5);
+    EXPECT_EQ(Walk(table, u"Punkt"), (QStringList{"b", "a", "B", "d"}));
+
+    table.SetIndex(QStringLiteral("id"));
+    EXPECT_EQ(Walk(table, u"id"), (QStringList{"2", "3", "4", "5"}));
+    table.SetIndex(QStringLiteral("Punkt"));  // letters compare ignoring case; ties in order of addition
+    EXPECT_EQ(Walk(table, u"Punkt"), (QStringList{"a", "b", "B", "d"}));
+    table.SetIndex(QString());
+    EXPECT_EQ(Walk(table, u"Punkt"), (QStringList{"b", "a", "B", "d"}));
+}
+
+TEST_F(DbTest, MovesOnAnEmptyTableAndPastTheEnd) {
+    Database database = MakePointTable();
+    Recordset table = database.OpenTable(QStringLiteral("Daten"));
+    EXPECT_TRUE(table.Eof());
+    EXPECT_TRUE(table.Bof());
+    EXPECT_EQ(KindOf([&] { table.MoveFirst(); }), ErrorKind::NoCurrentRecord);
+    EXPECT_EQ(KindOf([&] { table.MoveLast(); }), ErrorKind::NoCurrentRecord);
+    EXPECT_EQ(KindOf([&] { table.Field(u"Punkt"); }), ErrorKind::NoCurrentRecord);
+    EXPECT_EQ(KindOf([&] { table.Edit(); }), ErrorKind::NoCurrentRecord);
+
+    Add(table, QStringLiteral("1"), 1);
+    Add(table, QStringLiteral("2"), 2);
+    table.MoveLast();
+    EXPECT_EQ(table.Field(u"id").integer(), 2);
+    table.MoveNext();
+    EXPECT_TRUE(table.Eof());
+    EXPECT_EQ(KindOf([&] { table.MoveNext(); }), ErrorKind::NoCurrentRecord);
+    EXPECT_EQ(KindOf([&] { table.Field(u"id"); }), ErrorKind::NoCurrentRecord);
+}
+
+// --- Changes --------------------------------------------------------------------------------------------
+
+TEST_F(DbTest, AddNewEditUpdateAndCancel) {
+    Database database = MakePointTable();
+    Recordset table = database.OpenTable(QStringLiteral("Daten"));
+    EXPECT_EQ(ErrorNumber([&] { table.SetField(u"Wert", QStringLiteral("x")); }), 3020);
+    EXPECT_EQ(ErrorNumber([&] { table.Update(); }), 3020);
+
+    table.AddNew();
+    EXPECT_TRUE(table.Field(u"Wert").isNull());
+    table.SetField(u"id", 1);
+    table.SetField(u"Wert", QStringLiteral("neu"));
+    EXPECT_EQ(table.Field(u"Wert").text(), QStringLiteral("neu"));  // the record being made
+    table.Update();
+    Add(table, QStringLiteral("2"), 2);
+
+    table.MoveFirst();
+    table.Edit();
+    table.SetField(u"Wert", QStringLiteral("geändert"));
+    table.CancelUpdate();
+    EXPECT_EQ(table.Field(u"Wert").text(), QStringLiteral("neu"));
+    table.Edit();
+    table.SetField(u"Wert", QString());  // the empty text, not null
+    table.Update();
+    EXPECT_EQ(table.Field(u"id").integer(), 1);  // still the current record
+    EXPECT_EQ(table.Field(u"Wert").kind(), Value::Kind::Text);
+    EXPECT_TRUE(table.Field(u"Wert").text().isEmpty());
+    EXPECT_EQ(table.RecordCount(), 2);
+}
+
+TEST_F(DbTest, PrimaryIndexRefusesNullAndDuplicates) {
+    Database database = MakePointTable();
+    Recordset table = database.OpenTable(QStringLiteral("Daten"));
+    Add(table, QStringLiteral("17"), 1);
+    Add(table, QStringLiteral("17"), 2);  // the same point number twice is fine
+    EXPECT_EQ(ErrorNumber([&] { Add(table, QStringLiteral("18"), 2); }), 3022);
+    table.CancelUpdate();
+    table.AddNew();
+    table.SetField(u"Punkt", QStringLiteral("ohne id"));
+    EXPECT_EQ(ErrorNumber([&] { table.Update(); }), 3058);
+    table.CancelUpdate();
+    table.MoveFirst();
+    table.Edit();
+    table.SetField(u"id", Value());
+    EXPECT_EQ(ErrorNumber([&] { table.Update(); }), 3058);
+    table.CancelUpdate();
+    EXPECT_EQ(table.RecordCount(), 2);
+}
+
+TEST_F(DbTest, WalkingAndRewritingVisitsEveryRecordOnce) {
+    Database database = MakePointTable();
+    Recordset table = database.OpenTable(QStringLiteral("Daten"));
+    constexpr int kRecords = 40000;  // the walk crosses several committed batches
+    for (int i = 1; i <= kRecords; ++i)
+        Add(table, QString::number(i), i);
+
+    const int count = table.RecordCount();
+    table.MoveFirst();
+    for (int i = 1; i <= count; ++i) {
+        table.Edit();
+        table.SetField(u"Wert", table.Field(u"id").integer() * 2);
+        table.Update();
+        table.MoveNext();
+    }
+    EXPECT_TRUE(table.Eof());
+    EXPECT_EQ(
+        database.OpenRecordset(QStringLiteral("SELECT * FROM Daten WHERE CAST(Wert AS INTEGER) = id * 2"))
+            .RecordCount(),
+        kRecords);
+}
+
+TEST_F(DbTest, DeleteMovesOnFromTheDeletedPlace) {
+    Database database = MakePointTable();
+    Recordset table = database.OpenTable(QStringLiteral("Daten"));
+    for (int i = 1; i <= 5; ++i)
+        Add(table, QString::number(i), i);
+    table.MoveFirst();
+    while (!table.Eof()) {
+        if (table.Field(u"id").integer() % 2 == 0) table.Delete();
+        table.MoveNext();
+    }
+    EXPECT_EQ(Walk(table, u"id"), (QStringList{"1", "3", "5"}));
+    table.MoveFirst();
+    table.Delete();
+    EXPECT_EQ(ErrorNumber([&] { table.Field(u"id"); }), 3167);
+}
+
+TEST_F(DbTest, ACursorSeesChangesMadeThroughAnother) {
+    Database database = MakePointTable();
+    Recordset writer = database.OpenTable(QStringLiteral("Daten"));
+    Add(writer, QStringLiteral("1"), 1, QStringLiteral("alt"));
+    Recordset reader = database.OpenTable(QStringLiteral("Daten"));
+    EXPECT_EQ(reader.Field(u"Wert").text(), QStringLiteral("alt"));
+    writer.MoveFirst();
+    writer.Edit();
+    writer.SetField(u"Wert", QStringLiteral("neu"));
+    writer.Update();
+    EXPECT_EQ(reader.Field(u"Wert").text(), QStringLiteral("neu"));
+    writer.Delete();
+    EXPECT_EQ(ErrorNumber([&] { reader.Field(u"Wert"); }), 3167);
+}
+
+// --- Seek -----------------------------------------------------------------------------------------------
+
+TEST_F(DbTest, SeekFindsTheFirstMatchInIndexOrder) {
+    Database database = MakePointTable();
+    Recordset table = database.OpenTable(QStringLiteral("Daten"));
+    Add(table, QStringLiteral("20"), 5);
+    Add(table, QStringLiteral("10"), 9);
+    Add(table, QStringLiteral("10"), 3);
+    Add(table, QStringLiteral("30"), 4);
+
+    EXPECT_EQ(ErrorNumber([&] { table.Seek(u"=", QStringLiteral("10")); }), 3019);
+    EXPECT_EQ(ErrorNumber([&] { table.SetIndex(QStringLiteral("Wert")); }), 3800);
+    table.SetIndex(QStringLiteral("Punkt"));
+    EXPECT_EQ(ErrorNumber([&] { table.Seek(u">", QStringLiteral("10")); }), 3001);
+
+    ASSERT_TRUE(table.Seek(u"=", QStringLiteral("10")));
+    EXPECT_FALSE(table.NoMatch());
+    EXPECT_EQ(table.Field(u"id").integer(), 9);  // first of the two in index order (order of addition)
+    table.MoveNext();
+    EXPECT_EQ(table.Field(u"id").integer(), 3);
+    table.MoveNext();
+    EXPECT_EQ(table.Field(u"Punkt").text(), QStringLiteral("20"));
+
+    EXPECT_FALSE(table.Seek(u"=", QStringLiteral("15")));
+    EXPECT_TRUE(table.NoMatch());
+    EXPECT_EQ(KindOf([&] { table.Field(u"id"); }), ErrorKind::NoCurrentRecord);
+
+    table.SetIndex(QStringLiteral("id"));
+    EXPECT_TRUE(table.Seek(u"=", QStringLiteral("4")));  // a text key on a whole-number index
+    EXPECT_EQ(table.Field(u"Punkt").text(), QStringLiteral("30"));
+    EXPECT_FALSE(table.Seek(u"=", Value()));
+}
+
+// --- Query cursors --------------------------------------------------------------------------------------
+
+TEST_F(DbTest, SortedQueryReadsAnyPositionAndShowsLaterChanges) {
+    Database database = MakePointTable();
+    Recordset table = database.OpenTable(QStringLiteral("Daten"));
+    const QString numbers[] = {QStringLiteral("                 100"), QStringLiteral("                   7"),
+                               QStringLiteral("                  25")};
+    int id = 0;
+    for (const QString& punkt : numbers)
+        Add(table, punkt, ++id);
+
+    Recordset sorted = database.OpenRecordset(QStringLiteral("SELECT * FROM Daten ORDER BY Punkt"));
+    EXPECT_EQ(sorted.RecordCount(), 3);
+    EXPECT_EQ(sorted.FieldCount(), 3);
+    EXPECT_EQ(sorted.FieldName(0), QStringLiteral("Punkt"));
+    EXPECT_EQ(Walk(sorted, u"id"), (QStringList{"2", "3", "1"}));
+    sorted.SetAbsolutePosition(2);
+    EXPECT_EQ(sorted.Field(u"id").integer(), 1);
+    EXPECT_EQ(sorted.AbsolutePosition(), 2);
+    EXPECT_EQ(ErrorNumber([&] { sorted.SetAbsolutePosition(3); }), 3001);
+
+    table.MoveFirst();  // id 1
+    table.Edit();
+    table.SetField(u"Wert", QStringLiteral("gerechnet"));
+    table.Update();
+    sorted.SetAbsolutePosition(2);
+    EXPECT_EQ(sorted.Field(u"Wert").text(), QStringLiteral("gerechnet"));
+
+    EXPECT_EQ(ErrorNumber([&] { sorted.Edit(); }), 3027);
+    EXPECT_EQ(ErrorNumber([&] { sorted.AddNew(); }), 3027);
+    EXPECT_EQ(ErrorNumber([&] { sorted.Seek(u"=", 1); }), 3251);
+    EXPECT_EQ(ErrorNumber([&] { table.AbsolutePosition(); }), 3251);
+}
+
+TEST_F(DbTest, OtherQueriesKeepACopyAndTakeParameters) {
+    Database database = Database::Create(PathOf(QStringLiteral("DGM200.mdb")));
+    database.CreateTable(QStringLiteral("SchwerpktH"), {QStringLiteral("X"), FieldType::Double});
+    database.AddField(QStringLiteral("SchwerpktH"), {QStringLiteral("Y"), FieldType::Double});
+    database.AddField(QStringLiteral("SchwerpktH"), {QStringLiteral("Z"), FieldType::Double});
+    Recordset table = database.OpenTable(QStringLiteral("SchwerpktH"));
+    const double rows[][3] = {
+        {100, 200, 10}, {100, 200, 10}, {300, 400, 11}, {500, 600, 12.5}, {900, 900, 99}};
+    for (const auto& row : rows) {
+        table.AddNew();
+        table.SetField(u"X", row[0]);
+        table.SetField(u"Y", row[1]);
+        table.SetField(u"Z", row[2]);
+        table.Update();
+    }
+    Recordset window = database.OpenRecordset(
+        QStringLiteral("SELECT DISTINCT * FROM SchwerpktH WHERE Y >= ? And Y <= ? And X >= ? And X <= ?"),
+        {200.0, 600.0, 100.0, 500.0});
+    EXPECT_EQ(window.RecordCount(), 3);  // identical rows count once; bounds inclusive
+    window.MoveLast();
+    window.MoveFirst();
+    double sum = 0;
+    for (; !window.Eof(); window.MoveNext())
+        sum += window.Field(u"Z").toDouble();
+    EXPECT_DOUBLE_EQ(sum, 33.5);
+
+    Recordset none =
+        database.OpenRecordset(QStringLiteral("SELECT DISTINCT * FROM SchwerpktH WHERE X > ?"), {1e9});
+    EXPECT_TRUE(none.Eof());
+    EXPECT_EQ(KindOf([&] { none.MoveFirst(); }), ErrorKind::NoCurrentRecord);
+}
+
+}  // namespace
+}  // namespace vermalto::db
