@@ -30,7 +30,7 @@ class Value {
 
     Value() = default;
     Value(int value) : data_(std::int64_t{value}) {}
-    Value(std::int64_t value) : data_(value) {}
+    Value(long value) : data_(static_cast<std::int64_t>(value)) {}
     Value(long long value) : data_(static_cast<std::int64_t>(value)) {}
     Value(double value) : data_(value) {}
     Value(const QString& text) : data_(text) {}
