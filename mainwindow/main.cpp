@@ -1,6 +1,7 @@
-// Vermalto start: the application object, the C number locale, then the main window.
+// Vermalto start: the application object, the C number format, then the program.
+#include "mainwindow/program.h"
+
 #include <QApplication>
-#include <QLabel>
 #include <QLocale>
 
 #include <clocale>
@@ -10,9 +11,5 @@ int main(int argc, char* argv[]) {
     // Qt sets the C locale from the environment; every number text of the program uses ".".
     std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale::c());
-    QLabel window(QStringLiteral("Vermalto"));
-    window.setWindowTitle(QStringLiteral("Vermalto"));
-    window.resize(640, 400);
-    window.show();
-    return app.exec();
+    return vermalto::ProgrammAusfuehren(app);
 }

@@ -1,0 +1,25 @@
+#pragma once
+// The program's name and version as the caption and the about dialog show them.
+
+#include <QString>
+
+namespace vermalto {
+
+inline const QString kProgrammName = QStringLiteral("Vermalto");
+
+struct ProgrammVersion {
+    int major;
+    int minor;
+    int revision;
+};
+
+// The version this program was built as.
+ProgrammVersion AktuelleVersion();
+
+// "<major>.<minor>(<revision>)", plain decimal digits, no blank before the bracket: "2.0(9)".
+QString VersionText(const ProgrammVersion& version);
+
+// The window caption: the design caption, a blank and the version text: "Vermalto 2.0(9)".
+QString ProgrammCaption(const QString& designCaption, const ProgrammVersion& version);
+
+}  // namespace vermalto

@@ -1,0 +1,452 @@
+// The main window offscreen: start-up with the shipped data folder and with missing or broken catalogues,
+// the resize rule on a real window, and both ways out with their exit code.
+
+#include "mainwindow/formlumetra.h"
+#include "mainwindow/version.h"
+#include "mainwindow/window.h"
+
+#include "foundation/codec.h"
+#include "foundation/decimalsep.h"
+#include "foundation/files.h"
+#include "foundation/pointdb.h"
+#include "platform/db/filelocks.h"
+#include "platform/services/services.h"
+#include "platform/ui/views.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QTemporaryDir>
+
+#include "tests/mainwindow/testapp.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace vermalto {
+namespace {
+
+void CopyFolder(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        QFile::copy(it.filePath(), to + u'/' + it.fileName());
+    }
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList DatNames(const QString& datPath) {
+    QString text;
+    EXPECT_TRUE(ReadAnsiFile(datPath, text));
+    QStringList names;
+    for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        names << line.section(u';', 0, 0);
+    return names;
+}
+
+// A program folder with a copy of the shipped data folder, its own temporary folder, and a form whose
+// process end is recorded instead of taken.
+class MainWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TestApp();
+        ASSERT_TRUE(programFolder.isValid() && tempFolder.isValid());
+        savedTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tempFolder.path().toLocal8Bit());
+        data = programFolder.path() + QStringLiteral("/Vermalto-Datenbanken/");
+        CopyFolder(QStringLiteral(VERMALTO_DATA_DIR), data);
+    }
+    void TearDown() override {
+        window.reset();
+        form.reset();
+        qputenv("TMPDIR", savedTmp);
+    }
+
+    void Start(const QString& commandLine = {}) {
+        StartParameter parameter;
+        parameter.programmVerzeichnis = programFolder.path();
+        parameter.kommandozeile = commandLine;
+        parameter.prozessEnde = [this](int code) { exitCode = code; };
+        form = std::make_unique<FormLumetra>(std::move(parameter));
+        window = std::make_unique<FormLumetraWindow>(*form);
+        form->Form_Load();
+        window->show();
+        QApplication::processEvents();
+    }
+
+    QStringList TempFiles() const { return QDir(tempFolder.path()).entryList(QDir::Files, QDir::Name); }
+
+    QTemporaryDir programFolder;
+    QTemporaryDir tempFolder;
+    QByteArray savedTmp;
+    QString data;
+    ScriptedServices services;
+    ServicesScope scope{services};
+    std::optional<int> exitCode;
+    std::unique_ptr<FormLumetra> form;
+    std::unique_ptr<FormLumetraWindow> window;
+};
+
+TEST_F(MainWindow, StartsWithTheShippedDataFolder) {
+    const QByteArray sevenDat = ReadBytes(data + "sys_7Parameter.dat");
+    Start();
+    EXPECT_TRUE(services.messages.empty()) << services.MessageTexts().join(" | ").toStdString();
+    EXPECT_EQ(form->Caption(), ProgrammCaption(QStringLiteral("Vermalto"), AktuelleVersion()));
+    EXPECT_EQ(window->windowTitle(), form->Caption());
+
+    // Coordinate-system table and start-ellipsoid list.
+    ASSERT_EQ(form->GridKoordSys.ColumnCount(), 8);
+    ASSERT_EQ(form->GridKoordSys.RowCount(), 4);
+    EXPECT_EQ(form->GridKoordSys.CellText(3, QStringLiteral("Systemname")), QStringLiteral("RD40/83"));
+    EXPECT_EQ(form->GridKoordSys.CellText(3, QStringLiteral("Bemerkung")), QStringLiteral("RD40/83 = PD83"));
+    EXPECT_EQ(form->cmbStartsys.Items(), QStringList({"GRS1980", "Krassowski", "Bessel", "WGS1984"}));
+
+    // The three catalogues, the two lists.
+    const QStringList sevenNames = DatNames(data + "sys_7Parameter.dat");
+    ASSERT_EQ(sevenNames.size(), 3);
+    ASSERT_EQ(form->GridTrafoSys.RowCount(), 3);
+    EXPECT_EQ(form->GridTrafoSys.ColumnCount(), 16);
+    EXPECT_EQ(form->GridTrafoSys.CellText(1, QStringLiteral("Modell")), QStringLiteral("Bursa Wolf"));
+    EXPECT_EQ(form->ComboTrafoPara.Items(), sevenNames);
+    EXPECT_EQ(form->ComboTrafoPara.Text(), QStringLiteral("ohne"));
+    ASSERT_EQ(form->GridNTv2Sys.RowCount(), 1);
+    EXPECT_EQ(form->GridNTv2Sys.CellText(1, QStringLiteral("Trafosatz")), QStringLiteral("BETA2007.gsa"));
+    EXPECT_EQ(form->GridNTv2Sys.CellText(1, QStringLiteral("EllipsoidA")), QStringLiteral("Bessel"));
+    ASSERT_EQ(form->GridGeoidmodell.RowCount(), 1);
+    EXPECT_EQ(form->GridGeoidmodell.CellText(1, QStringLiteral("Geoid-Name")), QStringLiteral("ondrel"));
+    EXPECT_EQ(form->cmbGeoidmodell.Items(), QStringList({"ohne", "EGM96 Deutschland (Näherung)"}));
+    EXPECT_EQ(form->cmbGeoidmodell.ListIndex(), -1);
+    EXPECT_TRUE(GeoidApp.isEmpty() && GeoidModellDatei.isEmpty() && !GeoidBereit);
+
+    // Files: the seven-parameter text file stays, the other two pairs are written at every start.
+    EXPECT_EQ(ReadBytes(data + "sys_7Parameter.dat"), sevenDat);
+    for (const char* name : {"sys_7Parameter.fil", "sys_NTv2.fil", "Quasigeoidmodell.fil"})
+        EXPECT_TRUE(QFile::exists(data + name)) << name;
+    EXPECT_EQ(ReadBytes(data + "sys_NTv2.dat"), ReadBytes(QStringLiteral(VERMALTO_DATA_DIR "/sys_NTv2.dat")));
+
+    // Status bar, tab, open dialog, timer.
+    EXPECT_EQ(form->xpStatusBar1.PanelCount(), 10);
+    EXPECT_EQ(form->xpStatusBar1.PanelText(QStringLiteral("1")), QStringLiteral("Status  "));
+    for (int panel = 2; panel <= 10; ++panel)
+        EXPECT_TRUE(form->xpStatusBar1.PanelText(panel).isEmpty()) << panel;
+    EXPECT_EQ(window->StatusBar()->Panel(1)->text(), QStringLiteral("Status  "));
+    EXPECT_EQ(form->xpStatusBar1.Height(), 360);
+    EXPECT_EQ(form->sevTabStrip1.SelectedTab(), 1);
+    EXPECT_EQ(form->CommonDialog1.filterIndex, 2);
+    EXPECT_FALSE(form->TimerAllg.Enabled());
+    EXPECT_EQ(form->TimerAllg.Interval(), 500);
+    EXPECT_EQ(form->GridKooDb.RowCount(), 0);
+    EXPECT_EQ(form->GridKooDb.ColumnCount(), 0);
+    EXPECT_EQ(form->GridKooDb.GridCaption(), QStringLiteral("Koordinaten"));
+
+    // The point database of this run in the temporary folder.
+    EXPECT_TRUE(PunktDatenbankPfad.startsWith(tempFolder.path() + QStringLiteral("/tmp_dao_vermalto_")));
+    EXPECT_TRUE(PunktDatenbankPfad.endsWith(QStringLiteral(".mdb")));
+    EXPECT_EQ(DatenVerzeichnis, data);
+    // It holds the empty table "Daten" with its 40 fields, and no handle on it stays open.
+    EXPECT_FALSE(PunktDatenbank.IsOpen());
+    db::Database punkte = db::Database::Open(PunktDatenbankPfad);
+    ASSERT_TRUE(punkte.TableExists(QStringLiteral("Daten")));
+    const auto fields = punkte.Fields(QStringLiteral("Daten"));
+    ASSERT_EQ(fields.size(), 40u);
+    EXPECT_EQ(fields.front().name, QStringLiteral("Punkt"));
+    EXPECT_EQ(fields.back().name, QStringLiteral("Zeile"));
+    EXPECT_EQ(punkte.OpenTable(QStringLiteral("Daten")).RecordCount(), 0);
+    punkte.Close();
+}
+
+TEST_F(MainWindow, ControlsAfterStartUp) {
+    Start();
+    const Toolbar& bar = form->Coolbar2;
+    for (const char* key : {"btnDbÖffnen", "btnGoogleMap", "btnNTv2", "btnHilfe", "btnDBEnde"})
+        EXPECT_TRUE(bar.ButtonEnabled(QString::fromUtf8(key))) << key;
+    EXPECT_FALSE(bar.ButtonEnabled(QStringLiteral("btnDbSpeichernUnter")));
+    EXPECT_EQ(bar.Find(QStringLiteral("btnDbÖffnen"))->caption, QStringLiteral("Datei importieren"));
+    EXPECT_EQ(bar.Find(QStringLiteral("btnGoogleMap"))->kind, Toolbar::Kind::Toggle);
+    EXPECT_EQ(bar.Find(QStringLiteral("btnNTv2"))->items.size(), 6u);
+    EXPECT_EQ(bar.Find(QStringLiteral("btnNTv2"))->items[3].caption,
+              QStringLiteral("NTv2 Trafo Zielsystem beliebig löschen"));
+    EXPECT_EQ(bar.ButtonAt(4).items.size(), 4u);
+    EXPECT_EQ(bar.ButtonAt(4).toolTip, QStringLiteral("Spalten entsprechend Transformation anzeigen"));
+    EXPECT_EQ(bar.ButtonAt(9).key, QStringLiteral("btnDBEnde"));
+
+    EXPECT_TRUE(form->cmdAuswahlImport.Enabled());
+    EXPECT_TRUE(form->cmdAuswahlExport.Enabled());
+    EXPECT_FALSE(form->cmdTrafoStart.Enabled());
+    // The parameter area is off: every control of these frames.
+    for (Frame* frame : {&form->frameSystem, &form->frameAbbildung, &form->frameZone, &form->frameParaTrafo,
+                         &form->frameAuswParaTrafo, &form->frameGeoidModell, &form->frameParaTrafoHinRueck}) {
+        for (Control* child : frame->Children())
+            EXPECT_FALSE(child->Enabled()) << child->Name().toStdString();
+    }
+    for (Control* control : std::initializer_list<Control*>{&form->ComboTrafoPara, &form->cmbStartsys,
+                                                            &form->cmbStartZone, &form->chkZoneIndividuell})
+        EXPECT_FALSE(control->Enabled()) << control->Name().toStdString();
+    EXPECT_EQ(form->AuswahlTrafoTyp.SelectedIndex(), 0);
+    EXPECT_EQ(form->AuswahlTrafoRichtung.SelectedIndex(), 0);
+    EXPECT_TRUE(form->BtZoneStart.Value());
+    EXPECT_EQ(form->AuswahlTrafoTyp[1].Caption(), QStringLiteral("7-Parameter "));
+    EXPECT_EQ(form->Startsys[2].Caption(), QStringLiteral("RD40/83 "));
+    EXPECT_EQ(form->chkUndulationMinus.Caption(), QStringLiteral("Höhe = Höhe - Geoid"));
+    EXPECT_EQ(form->cmdZoneAendern.Name(), QStringLiteral("cmdZoneÄndern"));
+    EXPECT_EQ(form->sevTabStrip1.TabCaption(4), QStringLiteral("NTv2 Gitterdatei"));
+    EXPECT_EQ(form->MenuPopUp.ItemCaption(5), QStringLiteral("Link aufrufen"));
+    form->SetEnabled(false);
+    EXPECT_FALSE(window->isEnabled());
+    form->SetEnabled(true);
+    EXPECT_TRUE(window->isEnabled());
+    // Every control has its widget, found by its name.
+    for (const char* name : {"Coolbar2", "sevFrameOptionen", "frameParaTrafoHinRück", "orthoNäherungshöhe",
+                             "AuswahlTrafoTyp(5)", "GridGeoidmodell", "xpStatusBar1", "sevTabStrip1"})
+        EXPECT_NE(window->ControlWidget(QString::fromUtf8(name)), nullptr) << name;
+}
+
+TEST_F(MainWindow, ColumnsGetTheWidthRule) {
+    Start();
+    const QFontMetrics metrics(window->font());
+    const auto fit = [&](const Grid& grid, const char* key) {
+        return grid.ColumnAt(grid.ColumnIndex(QString::fromUtf8(key))).fitWidth;
+    };
+    for (const char* key : {"A", "B", "F", "M"})
+        EXPECT_EQ(fit(form->GridKoordSys, key), 500) << key;
+    EXPECT_EQ(fit(form->GridTrafoSys, "dx"), 500);
+    const int lizenz = fit(form->GridNTv2Sys, "Lizenz");
+    EXPECT_EQ(lizenz, SpaltenbreiteFuerCaption(
+                          metrics.horizontalAdvance(QStringLiteral("Datenlizenz und Informationen"))));
+    EXPECT_GT(lizenz, 500);
+    EXPECT_EQ(SpaltenbreiteFuerCaption(27), 500);  // 486 twips
+    EXPECT_EQ(SpaltenbreiteFuerCaption(100), 1800);
+}
+
+TEST_F(MainWindow, LeftoversOfEarlierRunsAreDeletedExceptHeldOnes) {
+    WriteBytes(tempFolder.path() + "/tmp_dao_vermalto_01012020120000.mdb", "alt");
+    WriteBytes(tempFolder.path() + "/tmp_dao_vermalto_h_01012020120000.mdb", "alt");
+    WriteBytes(tempFolder.path() + "/andere.txt", "bleibt");
+    const QString held = tempFolder.path() + "/tmp_dao_vermalto_ntv2_held.mdb";
+    db::CreateHeldFile(held);
+    Start();
+    const QStringList files = TempFiles();
+    EXPECT_FALSE(files.contains("tmp_dao_vermalto_01012020120000.mdb"));
+    EXPECT_FALSE(files.contains("tmp_dao_vermalto_h_01012020120000.mdb"));
+    EXPECT_TRUE(files.contains("andere.txt"));
+    EXPECT_TRUE(files.contains("tmp_dao_vermalto_ntv2_held.mdb"));
+    db::DeleteDatabaseFile(held);
+}
+
+TEST_F(MainWindow, MissingDataFolderGivesTheCatalogueMessagesAndTheWindowOpens) {
+    QDir(data).removeRecursively();
+    Start();
+    const QString d = programFolder.path() + QStringLiteral("/Vermalto-Datenbanken/");
+    EXPECT_EQ(services.MessageTexts(),
+              QStringList({"Transformationsdaten '" + d + "sys_7Parameter.dat' fehlen!",
+                           "Transformationsdaten " + d + "sys_NTv2.dat fehlen!",
+                           "Transformationsdaten " + d + "Quasigeoidmodell.dat fehlen!"}));
+    EXPECT_EQ(form->GridTrafoSys.RowCount() + form->GridNTv2Sys.RowCount() + form->GridGeoidmodell.RowCount(),
+              0);
+    EXPECT_EQ(form->GridNTv2Sys.ColumnCount(), 8);
+    EXPECT_TRUE(form->ComboTrafoPara.Items().isEmpty());
+    EXPECT_EQ(form->cmbGeoidmodell.Items(), QStringList{"ohne"});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(form->GridKoordSys.RowCount(), 4);
+    // No empty pair is written, and the data folder is not created.
+    EXPECT_FALSE(QDir(d).exists());
+}
+
+TEST_F(MainWindow, TemporaryFolderThatCannotBeCreatedLeavesTheDatabaseOutAndTheWindowOpens) {
+    WriteBytes(tempFolder.path() + "/keinOrdner", "eine Datei");
+    qputenv("TMPDIR", (tempFolder.path() + "/keinOrdner/temp").toLocal8Bit());
+    Start();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(QFile::exists(PunktDatenbankPfad));
+    EXPECT_EQ(form->GridTrafoSys.RowCount(), 3);
+    EXPECT_EQ(form->xpStatusBar1.PanelText(1), QStringLiteral("Status  "));
+    EXPECT_EQ(form->sevTabStrip1.SelectedTab(), 1);
+}
+
+TEST_F(MainWindow, MissingTemporaryFolderIsCreated) {
+    qputenv("TMPDIR", (tempFolder.path() + "/neu/temp").toLocal8Bit());
+    Start();
+    EXPECT_TRUE(QFileInfo(tempFolder.path() + "/neu/temp").isDir());
+    EXPECT_TRUE(QFile::exists(PunktDatenbankPfad));
+}
+
+TEST_F(MainWindow, MissingCatalogueWritesNoEmptyPair) {
+    QFile::remove(data + "Quasigeoidmodell.dat");
+    Start();
+    EXPECT_EQ(services.MessageTexts(),
+              QStringList{"Transformationsdaten " + data + "Quasigeoidmodell.dat fehlen!"});
+    EXPECT_FALSE(QFile::exists(data + "Quasigeoidmodell.dat"));
+    EXPECT_FALSE(QFile::exists(data + "Quasigeoidmodell.fil"));
+    EXPECT_EQ(form->GridNTv2Sys.RowCount(), 1);
+}
+
+TEST_F(MainWindow, BrokenGridFileFallsBackToTheTextFileAndIsNotWrittenBack) {
+    Start();  // writes sys_NTv2.fil
+    window.reset();
+    form.reset();
+    WriteBytes(data + "sys_NTv2.fil", "kein Gitter");
+    const QByteArray dat = ReadBytes(data + "sys_NTv2.dat");
+    services.ClearRecord();
+
+    Start();
+    EXPECT_EQ(services.MessageTexts(),
+              QStringList{"Während des Lesens der Daten ist ein Fehler aufgetreten."});
+    ASSERT_EQ(form->GridNTv2Sys.RowCount(), 1);
+    EXPECT_EQ(form->GridNTv2Sys.CellText(1, QStringLiteral("Name")), QStringLiteral("DHDN90 BeTA2007"));
+    EXPECT_EQ(ReadBytes(data + "sys_NTv2.fil"), QByteArray("kein Gitter"));
+    EXPECT_EQ(ReadBytes(data + "sys_NTv2.dat"), dat);
+
+    // Nor by the end command.
+    form->Coolbar2.ClickButton(QStringLiteral("btnDBEnde"));
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(ReadBytes(data + "sys_NTv2.fil"), QByteArray("kein Gitter"));
+    EXPECT_EQ(ReadBytes(data + "sys_NTv2.dat"), dat);
+}
+
+TEST_F(MainWindow, CommandLineArmsTheOneShotTimer) {
+    Start(QStringLiteral("\"/daten/Schiff Nord.ORVE\""));
+    EXPECT_TRUE(form->TimerAllg.Enabled());
+    form->TimerAllg.Fire();
+    EXPECT_FALSE(form->TimerAllg.Enabled());
+    // Quotes removed; the letters of a path are kept (file names are case-sensitive here).
+    EXPECT_EQ(form->CommonDialog1.fileName, QStringLiteral("/daten/Schiff Nord.ORVE"));
+}
+
+TEST_F(MainWindow, TimerWaitsForARunningCommand) {
+    Start(QStringLiteral("punkte.txt"));
+    form->BefehlAusfuehren([&] { form->TimerAllg.Fire(); });
+    EXPECT_TRUE(form->TimerAllg.Enabled());  // armed again
+    EXPECT_TRUE(form->CommonDialog1.fileName.isEmpty());
+    form->TimerAllg.Fire();
+    EXPECT_FALSE(form->TimerAllg.Enabled());
+    EXPECT_EQ(form->CommonDialog1.fileName, QStringLiteral("punkte.txt"));
+}
+
+TEST_F(MainWindow, WithoutCommandLineTheTimerStaysOff) {
+    Start();
+    EXPECT_FALSE(form->TimerAllg.Enabled());
+    form->TimerAllg.Fire();
+    EXPECT_TRUE(form->CommonDialog1.fileName.isEmpty());
+}
+
+TEST_F(MainWindow, ClosingTheWindowEndsWithExitCodeOneAndKeepsTheRunsFiles) {
+    Start();
+    WriteBytes(data + "sys_NTv2.dat", "vom Benutzer");
+    const QString pointDb = PunktDatenbankPfad;
+    WriteBytes(programFolder.path() + "/For000", "Arbeitsdatei");
+    WriteBytes(programFolder.path() + "/#MDatBLH.gk", "Arbeitsdatei");
+    WriteBytes(data + "For000", "im Datenordner");
+    QTemporaryDir startFolder;
+    const QString savedCurrent = QDir::currentPath();
+    QDir::setCurrent(startFolder.path());
+    WriteBytes(startFolder.path() + "/For000", "des Benutzers");
+
+    window->close();
+    QDir::setCurrent(savedCurrent);
+
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_TRUE(QFile::exists(pointDb));
+    EXPECT_EQ(ReadBytes(data + "sys_NTv2.dat"), QByteArray("vom Benutzer"));
+    EXPECT_FALSE(QFile::exists(programFolder.path() + "/For000"));
+    EXPECT_FALSE(QFile::exists(programFolder.path() + "/#MDatBLH.gk"));
+    EXPECT_TRUE(QFile::exists(data + "For000"));
+    EXPECT_TRUE(QFile::exists(startFolder.path() + "/For000"));
+}
+
+TEST_F(MainWindow, EndCommandSavesTheNTv2CatalogueDeletesThePointDatabaseAndEnds) {
+    Start();
+    WriteBytes(data + "sys_NTv2.dat", "vom Benutzer");
+    const QString pointDb = PunktDatenbankPfad;
+    form->Coolbar2.ClickButton(QStringLiteral("btnDBEnde"));
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_FALSE(QFile::exists(pointDb));
+    EXPECT_EQ(ReadBytes(data + "sys_NTv2.dat"), ReadBytes(QStringLiteral(VERMALTO_DATA_DIR "/sys_NTv2.dat")));
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindow, RunningCommandRefusesTheEndCommand) {
+    Start();
+    bool refused = false;
+    EXPECT_TRUE(form->BefehlAusfuehren([&] {
+        form->Coolbar2.ClickButton(QStringLiteral("btnDBEnde"));
+        refused = !exitCode.has_value();
+        EXPECT_FALSE(form->BefehlAusfuehren([] {}));
+    }));
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(form->Beschaeftigt());
+    EXPECT_TRUE(QFile::exists(PunktDatenbankPfad));
+    form->Coolbar2.ClickButton(QStringLiteral("btnDBEnde"));
+    EXPECT_EQ(exitCode, 1);
+}
+
+TEST_F(MainWindow, DecimalCommaIsSwitchedAtStartAndSetBackAtTheEnd) {
+    SetzeDezimaltrennzeichen(QStringLiteral(","), QStringLiteral("."), true);
+    DezimaltrennerGeprueft = false;
+    Start();
+    ASSERT_FALSE(services.messages.empty());
+    EXPECT_EQ(services.messages.front().prompt,
+              QStringLiteral("Das Dezimaltrennzeichen wurde von 'Komma' nach 'Punkt' geändert!   "));
+    EXPECT_EQ(FormatiereEinsKommaEins(), QStringLiteral("1.1"));
+    services.ClearRecord();
+    window->close();
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(services.MessageTexts(),
+              QStringList{"Das Dezimalkennzeichen wurde von 'Punkt' nach 'Komma' geändert!"});
+    EXPECT_EQ(services.messages.front().Icon(), vbInformation);
+    EXPECT_EQ(FormatiereEinsKommaEins(), QStringLiteral("1,1"));
+    SetzeDezimaltrennzeichen(QStringLiteral("."), QString(), true);
+    DezimaltrennerOriginal = true;
+}
+
+TEST_F(MainWindow, ResizeFollowsTheWindowBeyondTheReferenceSize) {
+    Start();
+    const bool is64Bit = GetWindowsVersionText().contains(QStringLiteral("64-bit"));
+    window->resize(20000 / 15, 12000 / 15);
+    QApplication::processEvents();
+    const int outerW = PixelsToTwips(window->frameGeometry().width());
+    const int outerH = PixelsToTwips(window->frameGeometry().height());
+    const WindowLayout expected = ComputeWindowLayout(outerW, outerH, is64Bit);
+    EXPECT_EQ(form->sevTabStrip1.Width(), expected.tabStripWidth);
+    EXPECT_EQ(form->sevTabStrip1.Height(), expected.tabStripHeight);
+    for (Grid* grid : form->TabGrids()) {
+        EXPECT_EQ(grid->Width(), expected.gridWidth);
+        EXPECT_EQ(grid->Height(), expected.gridHeight);
+    }
+    EXPECT_EQ(window->TabStrip()->width(), TwipsToPixels(expected.tabStripWidth));
+    // The help and end buttons sit at the right edge, 15 pixels in.
+    const Toolbar& bar = form->Coolbar2;
+    const int right =
+        bar.ButtonLeft(QStringLiteral("btnDBEnde")) + bar.ButtonWidth(QStringLiteral("btnDBEnde"));
+    EXPECT_NEAR(right, window->width() - 15, 1);
+
+    window->resize(600, 400);  // smaller than the reference: reference layout, buttons cut off
+    QApplication::processEvents();
+    EXPECT_EQ(form->sevTabStrip1.Width(), ComputeWindowLayout(0, 0, is64Bit).tabStripWidth);
+    EXPECT_EQ(bar.ButtonWidth(QStringLiteral("btnPlaceholder")), 0);
+}
+
+}  // namespace
+}  // namespace vermalto
