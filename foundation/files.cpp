@@ -269,7 +269,11 @@ QString NormalizeVBoxPath(const QString& path) {
 }
 
 QString FixedTempFolder() {
-    return QDir::tempPath() + u'/';
+    // TMPDIR may name a folder that does not exist yet (start-up creates it); Qt's own lookup gives no folder
+    // at all then.
+    const QString tmpdir = qEnvironmentVariable("TMPDIR");
+    if (tmpdir.isEmpty()) return QDir::tempPath() + u'/';
+    return QDir::cleanPath(QDir(tmpdir).absolutePath()) + u'/';
 }
 
 // --- Programs and documents -----------------------------------------------------------------------------

@@ -60,7 +60,8 @@ QString FileNameWithoutExt(const QString& path, QStringView pathSeparator, QStri
 // path keeps its letters.
 QString NormalizeVBoxPath(const QString& path);
 
-// The fixed folder for temporary files: the system's temporary folder, with a trailing "/".
+// The fixed folder for temporary files: the system's temporary folder (TMPDIR when set, even when that folder
+// does not exist yet), with a trailing "/".
 QString FixedTempFolder();
 
 // --- Programs and documents -----------------------------------------------------------------------------

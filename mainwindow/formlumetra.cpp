@@ -38,14 +38,6 @@ constexpr int kGridTopInTabStrip = 90;
 constexpr int kToolbarHeight = 400;
 constexpr int kStatusBarHeight = 360;
 
-// The system temporary folder with a trailing "/": TMPDIR when it is set, else the system's. It may not
-// exist yet (start-up creates it); Qt's own lookup gives no folder at all for a TMPDIR that is missing.
-QString TemporaererOrdner() {
-    const QString tmpdir = qEnvironmentVariable("TMPDIR");
-    if (tmpdir.isEmpty()) return FixedTempFolder();
-    return QDir::cleanPath(QDir(tmpdir).absolutePath()) + u'/';
-}
-
 // One start-up step: a failure skips it and start-up goes on.
 template <typename Step>
 void Schritt(Step&& step) {
@@ -328,7 +320,7 @@ void FormLumetra::Form_Load() {
         Coolbar2.SetButtonEnabled(kBtnNTv2, true);
     });
     Schritt([&] {
-        TempVerzeichnis = TemporaererOrdner();
+        TempVerzeichnis = FixedTempFolder();
         if (!DirExists(TempVerzeichnis)) QDir().mkpath(TempVerzeichnis);
     });
     Schritt([&] { db::DeleteUnheldFiles(TempVerzeichnis, QStringLiteral("tmp_dao_vermalto")); });

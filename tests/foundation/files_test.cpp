@@ -172,6 +172,9 @@ TEST(FileNames, FixedTempFolderIsTheSystemTemporaryFolder) {
     QTemporaryDir own;
     qputenv("TMPDIR", QFile::encodeName(own.path()));
     EXPECT_EQ(FixedTempFolder(), QDir(own.path()).path() + u'/');
+    // A folder that does not exist yet is still named, so start-up can create it.
+    qputenv("TMPDIR", QFile::encodeName(own.path() + QStringLiteral("/neu/")));
+    EXPECT_EQ(FixedTempFolder(), QDir(own.path()).path() + QStringLiteral("/neu/"));
     qputenv("TMPDIR", saved);
     if (saved.isEmpty()) qunsetenv("TMPDIR");
     EXPECT_TRUE(FixedTempFolder().endsWith(u'/'));
