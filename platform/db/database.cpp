@@ -569,6 +569,8 @@ Database Database::Create(const QString& path) {
     try {
         const QString canonical = QFileInfo(path).canonicalFilePath();
         auto connection = Connect(path, canonical, SQLITE_OPEN_READWRITE);
+        // Large pages: a record of "Daten" fills a tenth of a default page, and bulk appends write fewer pages.
+        connection->Run("PRAGMA page_size = 16384");
         // Writing the header makes the new file a database at once, also while it has no table.
         connection->Run("PRAGMA application_id = 1447904340");
         return Register(std::move(connection), path);

@@ -221,7 +221,7 @@ TEST_F(DbTest, CompactionWritesAReadableCopyOfAClosedFile) {
     {
         Database database = MakePointTable();
         Recordset table = database.OpenTable(QStringLiteral("Daten"));
-        for (int i = 1; i <= 500; ++i)
+        for (int i = 1; i <= 5000; ++i)
             Add(table, QString::number(i), i, QStringLiteral("0017"));
         database.Execute(QStringLiteral("DELETE FROM Daten WHERE id > 10"));
         EXPECT_EQ(ErrorNumber([&] { CompactDatabase(source, target); }), 3045);  // still open
