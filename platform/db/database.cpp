@@ -265,9 +265,11 @@ const IndexInfo* TableInfo::FindIndex(const QString& index) const {
 
 namespace {
 
-// Writes per committed batch: large enough that single-record writes cost almost nothing, small enough
-// that the in-memory journal of a batch stays a few megabytes.
+// Appends per committed batch: large enough that single-record writes cost almost nothing. A rewrite of an
+// existing record counts as many appends, because the batch's in-memory journal holds a copy of every page
+// it touched: smaller batches keep that journal a few megabytes, reused instead of allocated anew.
 constexpr int kBatchWrites = 16384;
+constexpr int kRewriteWeight = 16;
 
 }  // namespace
 
@@ -316,9 +318,10 @@ void Connection::BeginWrite() {
     if (sqlite3_get_autocommit(handle_)) Run("BEGIN");
 }
 
-void Connection::EndWrite() {
+void Connection::EndWrite(WriteKind kind) {
     ++generation_;
-    if (++pendingWrites_ >= kBatchWrites) Commit();
+    pendingWrites_ += kind == WriteKind::Rewrite ? kRewriteWeight : 1;
+    if (pendingWrites_ >= kBatchWrites) Commit();
 }
 
 void Connection::Commit() {
@@ -569,7 +572,7 @@ Database Database::Create(const QString& path) {
     try {
         const QString canonical = QFileInfo(path).canonicalFilePath();
         auto connection = Connect(path, canonical, SQLITE_OPEN_READWRITE);
-        // Large pages: a record of "Daten" fills a tenth of a default page, and bulk appends write fewer pages.
+        // Large pages: a record of "Daten" fills a tenth of a default page; bulk appends write fewer pages.
         connection->Run("PRAGMA page_size = 16384");
         // Writing the header makes the new file a database at once, also while it has no table.
         connection->Run("PRAGMA application_id = 1447904340");
@@ -743,7 +746,7 @@ int Database::Execute(const QString& sql, const std::vector<Value>& parameters) 
     const int changed = writes ? sqlite3_changes(connection.handle()) : 0;
     connection.Release(sql, std::move(statement));
     if (writes) {
-        connection.EndWrite();
+        connection.EndWrite(Connection::WriteKind::Rewrite);
         connection.SchemaChanged();
     }
     return changed;

@@ -97,8 +97,12 @@ class Connection {
 
     // Writes are batched in transactions. Call BeginWrite before and EndWrite after each write statement;
     // after a failing write call Salvage, which commits what was written before.
+    enum class WriteKind {
+        Append,   // a new record: its pages lie behind the old end of the file and need no journal
+        Rewrite,  // a change of existing records: every page it touches is journaled in memory
+    };
     void BeginWrite();
-    void EndWrite();
+    void EndWrite(WriteKind kind);
     void Commit();
     void Salvage() noexcept;
     // Changes with every write: values read from a statement before a write may no longer be valid.

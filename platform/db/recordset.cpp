@@ -204,7 +204,7 @@ class TableCursor final : public RecordsetState {
         const int changed = sqlite3_changes(connection.handle());
         sqlite3_reset(statement);
         GiveBack(connection, temporary);
-        connection.EndWrite();
+        connection.EndWrite(adding ? Connection::WriteKind::Append : Connection::WriteKind::Rewrite);
         CancelUpdate();
         if (!adding && changed == 0) {
             position_ = Position::Deleted;
@@ -244,7 +244,7 @@ class TableCursor final : public RecordsetState {
             throw error;
         }
         sqlite3_reset(delete_.get());
-        connection.EndWrite();
+        connection.EndWrite(Connection::WriteKind::Rewrite);
         position_ = Position::Deleted;
     }
 
