@@ -42,14 +42,6 @@ Error FileFailure(const QFileDevice& file, const QString& path) {
                                                  QStringLiteral(" (") + file.errorString() + u')');
 }
 
-QStringView TrimBlanks(QStringView text) {
-    while (text.startsWith(u' '))
-        text = text.sliced(1);
-    while (text.endsWith(u' '))
-        text.chop(1);
-    return text;
-}
-
 bool IsPathSeparator(QChar c) {
     return c == u'/' || c == u'\\';
 }
@@ -108,21 +100,6 @@ QString AttributeLetters(const struct stat& st, const QString& path) {
     letters += u's';
     letters += hidden ? u'H' : u'h';
     return letters;
-}
-
-// Lines of a text: a line ends at CR LF, at CR or at LF.
-QStringList SplitLinesAnyEnd(const QString& text) {
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n') continue;
-        lines << text.mid(start, i - start);
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines << text.mid(start);
-    return lines;
 }
 
 }  // namespace
@@ -184,8 +161,9 @@ QStringList ReadFileLines(const QString& path, const QString& separator) {
 QString ReadFileLine(const QString& path, int n) {
     const QString file = NormalizeVBoxPath(path);
     if (n < 1 || !FileExists(file)) return {};
-    const QStringList lines = SplitLinesAnyEnd(ReadFileText(file));
-    return n <= lines.size() ? lines[n - 1] : QString();
+    const QString text = ReadFileText(file);
+    const QList<QStringView> lines = SplitLines(text);
+    return n <= lines.size() ? lines[n - 1].toString() : QString();
 }
 
 void WriteFileText(const QString& path, const QString& text) {

@@ -24,13 +24,7 @@ void PunktDatenbankErzeugen() {
 }
 
 QString PunktnummerAusgerichtet(QStringView punkt) {
-    qsizetype first = 0;
-    qsizetype last = punkt.size();
-    while (first < last && punkt[first] == u' ')
-        ++first;
-    while (last > first && punkt[last - 1] == u' ')
-        --last;
-    const QStringView trimmed = punkt.mid(first, last - first);
+    const QStringView trimmed = TrimBlanks(punkt);
     if (trimmed.size() >= 16) return trimmed.toString();
     return QString(20 - trimmed.size(), u' ') + trimmed.toString();
 }

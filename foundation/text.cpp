@@ -12,17 +12,6 @@ namespace vermalto {
 
 namespace {
 
-// Leading and trailing blanks removed; tabs and every other character stay.
-QStringView TrimBlanks(QStringView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == u' ')
-        ++begin;
-    while (end > begin && text[end - 1] == u' ')
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
 // The fields of a text as views into it.
 std::vector<QStringView> SplitFields(QStringView text, QStringView separator) {
     std::vector<QStringView> fields;
@@ -60,6 +49,29 @@ double LeadingNumberOrZero(QStringView text) {
 }
 
 }  // namespace
+
+QStringView TrimBlanks(QStringView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+QList<QStringView> SplitLines(QStringView text) {
+    QList<QStringView> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n') continue;
+        lines.append(text.sliced(start, i - start));
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines.append(text.sliced(start));
+    return lines;
+}
 
 // --- Fields ---------------------------------------------------------------------------------------------
 

@@ -23,8 +23,15 @@ QString GetLastField(QStringView text, QStringView separator);
 // The n-th field counted from the end (1 = the last); the empty text when there is none.
 QString GetFieldFromEnd(QStringView text, int n, QStringView separator);
 
+// --- Lines ----------------------------------------------------------------------------------------------
+// The lines of a file's text: a line ends at CR LF, at a lone CR or at LF (files made on Linux); a final
+// line end gives no extra empty line, a last line without one is a line too.
+QList<QStringView> SplitLines(QStringView text);
+
 // --- Blanks and replacing -------------------------------------------------------------------------------
 
+// Leading and trailing blanks removed; tabs and every other character stay.
+QStringView TrimBlanks(QStringView text);
 // Runs of blanks collapsed to one blank, leading and trailing blanks removed.
 QString TrimSpaces(QStringView text);
 // The same result as TrimSpaces, built with ReplaceFast (the import's and the height step's variant).

@@ -2,6 +2,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/files.h"
+#include "foundation/text.h"
 #include "platform/services/services.h"
 
 namespace vermalto {
@@ -114,18 +115,8 @@ QString KatalogFehltMeldung(Katalog katalog, const QString& datenVerzeichnis) {
 
 QStringList KatalogDatZeilen(const QString& text) {
     QStringList zeilen;
-    qsizetype anfang = 0;
-    const qsizetype laenge = text.size();
-    while (anfang < laenge) {
-        qsizetype ende = anfang;
-        while (ende < laenge && text[ende] != u'\r' && text[ende] != u'\n')
-            ++ende;
-        QString zeile = text.mid(anfang, ende - anfang);
-        zeile.replace(u';', u'\t');
-        zeilen.push_back(zeile);
-        if (ende < laenge && text[ende] == u'\r' && ende + 1 < laenge && text[ende + 1] == u'\n') ++ende;
-        anfang = ende + 1;
-    }
+    for (const QStringView zeile : SplitLines(text))
+        zeilen.push_back(zeile.toString().replace(u';', u'\t'));
     return zeilen;
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/codec.h"
 #include "foundation/numtext.h"
+#include "foundation/text.h"
 
 #include <QSaveFile>
 
@@ -105,21 +106,6 @@ std::optional<QString> UnescapeCell(QStringView text) {
         }
     }
     return out;
-}
-
-// Splits file text into lines at CR LF, lone CR or LF; a final line end gives no extra empty line.
-QList<QStringView> SplitLines(QStringView text) {
-    QList<QStringView> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' || text[i] == u'\n') {
-            lines.append(text.mid(start, i - start));
-            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-            start = i + 1;
-        }
-    }
-    if (start < text.size()) lines.append(text.mid(start));
-    return lines;
 }
 
 std::optional<int> ParseCount(QStringView text) {

@@ -182,5 +182,27 @@ TEST(ClsString, GrowsByDoublingAndKeepsEverything) {
     EXPECT_EQ(s.Result(), QStringLiteral("Zeile 1\r\nZeile 2\r\n"));
 }
 
+TEST(SplitLines, EveryLineEndAndNoExtraLineAtTheEnd) {
+    struct Case {
+        const char16_t* text;
+        QStringList lines;
+    };
+    const Case kCases[] = {
+        {u"", {}},
+        {u"a", {"a"}},
+        {u"a\r\nb\r\n", {"a", "b"}},
+        {u"a\rb\nc", {"a", "b", "c"}},
+        {u"a\r\n\r\nb", {"a", "", "b"}},
+        {u"\n", {""}},
+        {u"a\n\r", {"a", ""}},  // LF then a lone CR: two line ends
+    };
+    for (const Case& c : kCases) {
+        QStringList lines;
+        for (const QStringView line : SplitLines(QStringView(c.text)))
+            lines << line.toString();
+        EXPECT_EQ(lines, c.lines) << QString::fromUtf16(c.text).toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace vermalto
