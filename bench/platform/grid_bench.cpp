@@ -2,12 +2,10 @@
 // anywhere, refreshes, and a view scrolled from top to bottom.
 // The table is built once in the temporary folder (about 0.5 GB) and kept for later runs.
 
+#include "platform/grid/dbrowsource.h"
 #include "platform/grid/grid.h"
 #include "platform/grid/gridview.h"
 #include "platform/grid/sqliterowsource.h"
-#ifdef VERMALTO_HAVE_PLATFORM_DB
-#include "platform/grid/dbrowsource.h"
-#endif
 
 #include <QApplication>
 #include <QDir>
@@ -236,7 +234,6 @@ void BM_ScrollViewTopToBottom(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollViewTopToBottom)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-#ifdef VERMALTO_HAVE_PLATFORM_DB
 // The same through the program's database engine.
 void BM_DbBindAndWindowAtEnd(benchmark::State& state) {
     Table();
@@ -262,7 +259,6 @@ void BM_DbRefreshUnchanged(benchmark::State& state) {
     database.Close();
 }
 BENCHMARK(BM_DbRefreshUnchanged)->Unit(benchmark::kMillisecond);
-#endif
 
 }  // namespace
 }  // namespace vermalto
