@@ -4,6 +4,7 @@
 #include "documents/pdftext.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -124,6 +125,7 @@ void clsPDF::SetDrawColor(std::int32_t colour) {
 }
 
 void clsPDF::SetDrawWidth(float width) {
+    CheckCoordinates({width});
     if (width == drawWidth_) return;
     drawWidth_ = width;
     FlushPendingOperator();
@@ -146,15 +148,27 @@ void clsPDF::SetFillMode(std::int32_t mode) {
 // The page size is written when the document is finished, so a finished copy no longer matches after a
 // change.
 void clsPDF::SetHeight(float height) {
+    CheckCoordinates({height});
     paperHeight_ = height;
     paperSize_ = 0;
     finalized_ = false;
 }
 
 void clsPDF::SetWidth(float width) {
+    CheckCoordinates({width});
     paperWidth_ = width;
     paperSize_ = 0;
     finalized_ = false;
+}
+
+void clsPDF::SetLeftMargin(float margin) {
+    CheckCoordinates({margin});
+    leftMargin_ = margin;
+}
+
+void clsPDF::SetTopMargin(float margin) {
+    CheckCoordinates({margin});
+    topMargin_ = margin;
 }
 
 void clsPDF::SetOrientation(std::int32_t orientation) {
@@ -181,6 +195,17 @@ void clsPDF::CheckLinesPerPage(std::int16_t lines) {
     // The first line of a page would otherwise end a page that was never started.
     if (lines < 1)
         throw std::invalid_argument("Lines per page must be at least 1, not " + std::to_string(lines));
+}
+
+void clsPDF::CheckCoordinates(std::initializer_list<float> values) {
+    for (const float value : values) {
+        if (!(std::fabs(value) <= kLargestCoordinate)) {
+            char text[32];
+            const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+            throw std::invalid_argument("Coordinates must lie within +-1e18 points, not " +
+                                        std::string(text, end));
+        }
+    }
 }
 
 void clsPDF::SetLinesPerPage(std::int16_t lines) {
@@ -502,6 +527,7 @@ void clsPDF::SavePDF(const std::string& pathPdf) {
 // ---- drawing ----
 
 void clsPDF::MoveTo(float x, float y) {
+    CheckCoordinates({x, y});
     const float docY = DocY(y);
     if (hasCurrentPoint_ && x == curX_ && docY == curY_) return;
     FlushPendingOperator();
@@ -510,17 +536,20 @@ void clsPDF::MoveTo(float x, float y) {
 }
 
 void clsPDF::DrawLineTo(float x, float y) {
+    CheckCoordinates({x, y});
     SetCurrentPoint(x, DocY(y));
     AddGraphics(NumToPdf(x) + " " + NumToPdf(curY_) + " l");
 }
 
 void clsPDF::DrawCurveTo(float x1, float y1, float x2, float y2, float x3, float y3) {
+    CheckCoordinates({x1, y1, x2, y2, x3, y3});
     AddGraphics(NumToPdf(x1) + " " + NumToPdf(DocY(y1)) + " " + NumToPdf(x2) + " " + NumToPdf(DocY(y2)) +
                 " " + NumToPdf(x3) + " " + NumToPdf(DocY(y3)) + " c");
     SetCurrentPoint(x3, DocY(y3));
 }
 
 void clsPDF::DrawLine(float x1, float y1, float x2, float y2) {
+    CheckCoordinates({x1, y1, x2, y2});
     SetPendingOperator("S");
     SetCurrentPoint(x2, DocY(y2));
     AddGraphics(NumToPdf(x1) + " " + NumToPdf(DocY(y1)) + " m " + NumToPdf(x2) + " " + NumToPdf(DocY(y2)) +
@@ -528,15 +557,19 @@ void clsPDF::DrawLine(float x1, float y1, float x2, float y2) {
 }
 
 void clsPDF::DrawBox(float x, float y, float width, float height, std::int32_t fillMode) {
+    CheckCoordinates({x, y, width, height});
     SetPaintMode(fillMode);
     AddGraphics(NumToPdf(x) + " " + NumToPdf(Height() - y - height) + " " + NumToPdf(width) + " " +
                 NumToPdf(height) + " re");
 }
 
 void clsPDF::DrawCircle(float x, float y, float r, std::int32_t fillMode) {
+    const auto f = [](double value) { return static_cast<float>(value); };
+    // The extreme points are checked here, so the path below cannot be refused half-way.
+    CheckCoordinates({x, y, r, f(std::fabs(double{x}) + std::fabs(double{r})),
+                      f(std::fabs(double{y}) + std::fabs(double{r}))});
     // Four cubic curves approximate the quarter circles.
     const double k = 0.5522847 * r;
-    const auto f = [](double value) { return static_cast<float>(value); };
     FlushPendingOperator();
     MoveTo(x, y + r);
     DrawCurveTo(f(x + k), y + r, x + r, f(y + k), x + r, y);
@@ -552,6 +585,7 @@ void clsPDF::DrawShape(std::int32_t fillMode) {
 }
 
 void clsPDF::DrawText(float x, float y, std::string_view text, float angle) {
+    CheckCoordinates({x, y});
     const float docY = DocY(y);
     const std::string escaped = pdftext::EscapeText(Utf8ToWin1252(text));
     FlushPendingOperator();

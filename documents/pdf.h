@@ -10,18 +10,25 @@
 //
 // Failures reach the caller as exceptions: std::system_error for a file that cannot be read or written,
 // std::invalid_argument for values the class refuses (a lines-per-page value below 1, a bitmap without
-// pixels). A refused call changes nothing.
+// pixels, a coordinate beyond kLargestCoordinate). A refused call changes nothing.
 
 #include "documents/bitmap.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vermalto {
+
+// The largest coordinate in points, in either direction, that the class takes for a position, a size, a
+// margin, the page size or the line width; a value beyond it, infinity and NaN are refused. Readers take a
+// number without a decimal point as a 64-bit integer at most, and the page holds sums of up to three of these
+// values (page height - y - box height), which stay below 2^63 from here.
+inline constexpr float kLargestCoordinate = 1e18f;
 
 // Local date and time as written into the document's creation date.
 struct PdfTimestamp {
@@ -61,7 +68,7 @@ class clsPDF {
     float Height() const { return orientation_ == 0 ? paperHeight_ : paperWidth_; }
     void SetHeight(float height);
     float LeftMargin() const { return leftMargin_; }
-    void SetLeftMargin(float margin) { leftMargin_ = margin; }
+    void SetLeftMargin(float margin);
     // Text lines printed on the open page; 0 while no page is open.
     std::int32_t LineNumber() const { return lineNumber_; }
     std::int16_t LinesPerPage() const { return linesPerPage_; }
@@ -78,7 +85,7 @@ class clsPDF {
     std::int32_t PaperSize() const { return paperSize_; }
     void SetPaperSize(std::int32_t paperSize);
     float TopMargin() const { return topMargin_; }
-    void SetTopMargin(float margin) { topMargin_ = margin; }
+    void SetTopMargin(float margin);
     // Page width as oriented; writing sets the portrait paper width and PaperSize 0.
     float Width() const { return orientation_ == 0 ? paperWidth_ : paperHeight_; }
     void SetWidth(float width);
@@ -93,7 +100,7 @@ class clsPDF {
     void Clear(std::int16_t fontSize = 0, std::int16_t linesPerPage = 0);
     // A rectangle from (x, y) to (x + width, y + height), painted with the next flush of its mode's operator.
     void DrawBox(float x, float y, float width, float height, std::int32_t fillMode = 0);
-    // A circle of radius r around (x, y), painted at once.
+    // A circle of radius r around (x, y), painted at once; its points x ± r and y ± r are coordinates too.
     void DrawCircle(float x, float y, float r, std::int32_t fillMode = 0);
     void DrawCurveTo(float x1, float y1, float x2, float y2, float x3, float y3);
     // A line stroked together with the lines drawn right before and after it.
@@ -156,6 +163,7 @@ class clsPDF {
     void WritePagesAndTrailer();
     void MoveGraphicsIntoDocument();
     static void CheckLinesPerPage(std::int16_t lines);
+    static void CheckCoordinates(std::initializer_list<float> values);
 
     PdfClock clock_;
     std::function<void()> pageFinished_;

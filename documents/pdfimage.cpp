@@ -78,6 +78,7 @@ void clsPDF::DrawPicture1(float x, float y, float width, float height, const Bit
 void clsPDF::DrawPictureBits(int bits, float x, float y, float width, float height, const Bitmap& pic,
                              bool forceGrey) {
     using pdftext::NumToPdf;
+    CheckCoordinates({x, y, width, height});
     // Negative sizes mirror the image inside the same box.
     const float left = width < 0 ? x - width : x;
     const float top = height < 0 ? y - height : y;

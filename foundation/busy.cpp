@@ -1,13 +1,8 @@
 #include "foundation/busy.h"
 
+#include "foundation/errors.h"
 #include "foundation/numtext.h"
 #include "platform/services/services.h"
-
-#include <QApplication>
-#include <QLabel>
-#include <QPainter>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +25,7 @@ void ProgressPicture::FillBar(int width) {
     Changed();
 }
 
-// --- The Qt window --------------------------------------------------------------------------------------
+// --- FormStatus -----------------------------------------------------------------------------------------
 
 namespace {
 
@@ -38,163 +33,48 @@ namespace {
 constexpr int kBarWidthTwips = 4500;
 constexpr int kBarHeightTwips = 300;
 
-class BarWidget : public QWidget {
-  public:
-    BarWidget(const ProgressPicture& picture, QWidget* parent) : QWidget(parent), picture_(picture) {
-        setFixedSize(TwipsToPixels(picture.Width()), TwipsToPixels(picture.Height()));
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), ToQColor(picture_.BackColor()));
-        if (picture_.BarWidth() > 0)
-            painter.fillRect(0, 0, TwipsToPixels(picture_.BarWidth()), height(), ToQColor(kFortschrittFarbe));
-    }
-
-  private:
-    const ProgressPicture& picture_;
-};
-
 }  // namespace
-
-class FormStatusWindow : public QWidget {
-  public:
-    explicit FormStatusWindow(FormStatus& form)
-        : QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint), form_(form) {
-        setWindowTitle(FormStatus::Caption());
-        auto* layout = new QVBoxLayout(this);
-        label2_ = new QLabel(this);
-        QFont bold = label2_->font();
-        bold.setBold(true);
-        label2_->setFont(bold);
-        label1_ = new QLabel(this);
-        bar_ = new BarWidget(form.picProgress, this);
-        layout->addWidget(label2_);
-        layout->addWidget(label1_);
-        layout->addWidget(bar_);
-        layout->setSizeConstraint(QLayout::SetFixedSize);
-        for (Control* control : {static_cast<Control*>(&form.Label2), static_cast<Control*>(&form.Label1),
-                                 static_cast<Control*>(&form.picProgress)}) {
-            links_.push_back(std::make_unique<Link>(*this, *control));
-        }
-    }
-
-    ~FormStatusWindow() override = default;
-
-    void Sync() {
-        label2_->setText(form_.Label2.Caption());
-        label1_->setText(form_.Label1.Caption());
-        bar_->update();
-    }
-
-    QLabel* label2_ = nullptr;
-    QLabel* label1_ = nullptr;
-    BarWidget* bar_ = nullptr;
-
-  private:
-    // Keeps the window in step with one control of the form.
-    class Link : public ControlView {
-      public:
-        Link(FormStatusWindow& window, Control& control) : window_(window), control_(&control) {
-            control.AttachView(this);
-        }
-        ~Link() override {
-            if (control_) control_->DetachView(this);
-        }
-        void SyncFromControl() override { window_.Sync(); }
-        void ControlDestroyed() override { control_ = nullptr; }
-
-      private:
-        FormStatusWindow& window_;
-        Control* control_;
-    };
-
-    FormStatus& form_;
-    std::vector<std::unique_ptr<Link>> links_;
-};
-
-// --- FormStatus -----------------------------------------------------------------------------------------
 
 FormStatus::FormStatus() {
     Label2.SetCaption(QStringLiteral("Daten werden eingelesen"));
     Label1.SetCaption(QStringLiteral("Bitte haben Sie einen Augenblick Geduld..."));
     picProgress.Move(0, 0, kBarWidthTwips, kBarHeightTwips);
     picProgress.SetBackColor(kColorWhite);
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        window_ = std::make_unique<FormStatusWindow>(*this);
-        window_->Sync();
-    }
 }
 
-FormStatus::~FormStatus() {
-    // After the application object is gone a window can no longer be destroyed; at the program's end it is
-    // left to the system.
-    if (!QCoreApplication::instance()) (void)window_.release();
-}
+FormStatus::~FormStatus() = default;
 
 void FormStatus::Show() {
     visible_ = true;
-    if (window_) window_->show();
+    if (view_) view_->Show();
 }
 
 void FormStatus::BringToFront() {
     ++frontCount_;
-    if (window_) window_->raise();
+    if (view_) view_->BringToFront();
 }
 
-QWidget* FormStatus::Window() const {
-    return window_.get();
-}
-
-namespace {
-
-std::unique_ptr<FormStatus>& TheFormStatus() {
-    static std::unique_ptr<FormStatus> form;
-    return form;
-}
-
-ParameterControls* registeredControls = nullptr;
-
-// A step whose failure is skipped.
-template <typename Step>
-void Attempt(Step&& step) {
-    try {
-        step();
-    } catch (const std::exception&) {
+FormStatus& ProgressDisplay::LoadFormStatus() {
+    if (!form_) {
+        form_ = std::make_unique<FormStatus>();
+        if (createView) form_->AttachView(createView(*form_));
     }
-}
-
-}  // namespace
-
-FormStatus* LoadedFormStatus() {
-    return TheFormStatus().get();
-}
-
-FormStatus& LoadFormStatus() {
-    auto& form = TheFormStatus();
-    if (!form) form = std::make_unique<FormStatus>();
-    return *form;
-}
-
-void UnloadFormStatus() {
-    TheFormStatus().reset();
+    return *form_;
 }
 
 // --- Progress -------------------------------------------------------------------------------------------
 
-int FortschrittProzent = 0;
-
-void ZeigeFortschritt(double value, double minimum, double maximum, bool showText, const QString& text) {
+void ZeigeFortschritt(ProgressDisplay& progress, double value, double minimum, double maximum, bool showText,
+                      const QString& text) {
     if (value < minimum) value = minimum;
     if (value > maximum) value = maximum;
     int percent = maximum > 0 ? static_cast<int>(std::floor(value / maximum * 100.0 + 0.5)) : 100;
     // 100 % belongs to the last record: the records from 99.5 % on would otherwise each draw 100 % and reset
     // the stored percentage, redrawing and yielding once per record.
     if (percent == 100 && maximum > 0 && value < maximum) percent = 99;
-    if (percent <= FortschrittProzent) return;
+    if (percent <= progress.FortschrittProzent) return;
 
-    FormStatus& form = LoadFormStatus();
+    FormStatus& form = progress.LoadFormStatus();
     form.picProgress.SetAutoRedraw(true);
     if (!form.Visible()) form.Show();
     form.BringToFront();
@@ -208,7 +88,7 @@ void ZeigeFortschritt(double value, double minimum, double maximum, bool showTex
                                NumText(maximum) + text);
     }
     CurrentServices().DoEvents();
-    FortschrittProzent = percent == 100 ? 0 : percent;
+    progress.FortschrittProzent = percent == 100 ? 0 : percent;
 }
 
 // --- Parameter controls ---------------------------------------------------------------------------------
@@ -217,15 +97,7 @@ void EnableFrameControls(Frame& frame, bool enabled) {
     frame.EnableDirectChildren(enabled);
 }
 
-ParameterControlsScope::ParameterControlsScope(ParameterControls& controls) : previous_(registeredControls) {
-    registeredControls = &controls;
-}
-
-ParameterControlsScope::~ParameterControlsScope() {
-    registeredControls = previous_;
-}
-
-void FormVisible(ParameterControls& c, bool sEnabled) {
+void FormVisible(MainWindowControls& c, bool sEnabled) {
     Attempt([&] { EnableFrameControls(c.frameSystem, false); });
     Attempt([&] { EnableFrameControls(c.frameAbbildung, false); });
     Attempt([&] { EnableFrameControls(c.frameZone, sEnabled); });
@@ -246,25 +118,21 @@ void FormVisible(ParameterControls& c, bool sEnabled) {
     Attempt([&] { c.chkZoneIndividuell.SetEnabled(sEnabled && Val(c.zielZone.Text()) <= 0); });
 }
 
-void FormVisible(bool sEnabled) {
-    if (registeredControls) FormVisible(*registeredControls, sEnabled);
-}
-
 // --- Busy state -----------------------------------------------------------------------------------------
 
-void StatusAnzeigen() {
+void StatusAnzeigen(MainWindowControls& controls, ProgressDisplay& progress) {
     Services& services = CurrentServices();
     services.SetWaitCursor(true);
-    LoadFormStatus().Label2.SetCaption(QStringLiteral("Daten werden eingelesen"));
-    FormVisible(false);
+    progress.LoadFormStatus().Label2.SetCaption(QStringLiteral("Daten werden eingelesen"));
+    FormVisible(controls, false);
     services.DoEvents();
 }
 
-void StatusSchliessen() {
+void StatusSchliessen(MainWindowControls& controls, ProgressDisplay& progress) {
     Services& services = CurrentServices();
     services.SetWaitCursor(false);
-    UnloadFormStatus();
-    FormVisible(true);
+    progress.UnloadFormStatus();
+    FormVisible(controls, true);
     services.DoEvents();
 }
 

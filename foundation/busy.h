@@ -7,19 +7,19 @@
 // on the failure path). The progress window only redraws, and the window system only gets a turn, when the
 // whole percentage grows: at most 100 times per operation, whatever the number of records.
 
+#include "foundation/maincontrols.h"
 #include "platform/ui/controls.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
-
-class QWidget;
 
 namespace vermalto {
 
 // The bar colour (red 6, green 176, blue 37).
-inline constexpr std::uint32_t kFortschrittFarbe = 0x25B006;
+inline constexpr std::uint32_t kProgressBarColor = 0x25B006;
 
 // The picture box the progress bar is drawn on. Measures are twips.
 class ProgressPicture : public Control {
@@ -42,11 +42,16 @@ class ProgressPicture : public Control {
     int barCount_ = 0;
 };
 
-class FormStatusWindow;
+// The on-screen window of a progress window; the program attaches one when it runs with a screen.
+class FormStatusView {
+  public:
+    virtual ~FormStatusView() = default;
+    virtual void Show() = 0;
+    virtual void BringToFront() = 0;
+};
 
 // The progress window: a small non-modal window with the caption "Status", and top to bottom the bold
-// progress text Label2, the line Label1 and the bar picProgress. A Qt window shows it when the program runs
-// a QApplication; without one it is a logic object only.
+// progress text Label2, the line Label1 and the bar picProgress. Without a view it is a logic object only.
 class FormStatus {
   public:
     FormStatus();
@@ -60,8 +65,9 @@ class FormStatus {
     // Brings the window in front of the others.
     void BringToFront();
     int FrontCount() const { return frontCount_; }
-    // The Qt window, or nullptr without a QApplication.
-    QWidget* Window() const;
+    // The on-screen window, or nullptr.
+    FormStatusView* View() const { return view_.get(); }
+    void AttachView(std::unique_ptr<FormStatusView> view) { view_ = std::move(view); }
 
     Label Label2{QStringLiteral("Label2")};
     Label Label1{QStringLiteral("Label1")};
@@ -70,73 +76,53 @@ class FormStatus {
   private:
     bool visible_ = false;
     int frontCount_ = 0;
-    std::unique_ptr<FormStatusWindow> window_;  // last: goes first, before the controls it shows
+    std::unique_ptr<FormStatusView> view_;  // last: goes first, before the controls it shows
 };
 
-// The loaded progress window, or nullptr.
-FormStatus* LoadedFormStatus();
-// Loads the progress window with an empty bar; loading it again while it is loaded changes nothing.
-FormStatus& LoadFormStatus();
-// Unloads and releases it; harmless when it is not loaded.
-void UnloadFormStatus();
+// The progress window while it is loaded, and the last percentage drawn.
+class ProgressDisplay {
+  public:
+    // The loaded progress window, or nullptr.
+    FormStatus* LoadedFormStatus() const { return form_.get(); }
+    // Loads the progress window with an empty bar (and its view, when createView is set); loading it again
+    // while it is loaded changes nothing.
+    FormStatus& LoadFormStatus();
+    // Unloads and releases it; harmless when it is not loaded.
+    void UnloadFormStatus() { form_.reset(); }
 
-// The last percentage drawn; only a greater one is drawn again. Back to 0 only when 100 % is drawn.
-extern int FortschrittProzent;
+    // The last percentage drawn; only a greater one is drawn again. Back to 0 only when 100 % is drawn.
+    int FortschrittProzent = 0;
+    // Makes the on-screen window of a progress window being loaded.
+    std::function<std::unique_ptr<FormStatusView>(FormStatus&)> createView;
+
+  private:
+    std::unique_ptr<FormStatus> form_;
+};
 
 // Shows the progress of `value` between `minimum` and `maximum` on the progress window (loaded when
 // needed): clamps the value, takes the whole percentage rounded half up (100 when the maximum is not
 // positive) and, only when it is greater than FortschrittProzent, shows the window in front, draws the bar
 // and, with `showText` and a non-empty text, sets Label2 to "<percent>% von <maximum><text>"; then gives the
 // window system one turn.
-void ZeigeFortschritt(double value, double minimum, double maximum, bool showText, const QString& text);
+void ZeigeFortschritt(ProgressDisplay& progress, double value, double minimum, double maximum, bool showText,
+                      const QString& text);
 
 // Sets the enabled flag of every control directly in the frame; a frame inside is switched as a whole, the
 // frame itself keeps its state.
 void EnableFrameControls(Frame& frame, bool enabled);
-
-// The main window's controls the busy state switches.
-struct ParameterControls {
-    Frame& frameSystem;
-    Frame& frameAbbildung;
-    Frame& frameZone;
-    Frame& frameParaTrafo;
-    Frame& frameAuswParaTrafo;
-    Frame& frameGeoidModell;
-    OptionArray& AuswahlTrafoTyp;       // element 0 "ohne"
-    OptionArray& AuswahlTrafoRichtung;  // element 0 "Hin-Transformation"
-    ListControl& ComboTrafoPara;
-    ListControl& cmbStartZone;
-    ListControl& cmbStartsys;
-    ListControl& zielZone;
-    CheckBox& chkZoneIndividuell;
-};
-
-// Registers the main window's controls for FormVisible(bool) for its lifetime; scopes nest.
-class ParameterControlsScope {
-  public:
-    explicit ParameterControlsScope(ParameterControls& controls);
-    ~ParameterControlsScope();
-    ParameterControlsScope(const ParameterControlsScope&) = delete;
-    ParameterControlsScope& operator=(const ParameterControlsScope&) = delete;
-
-  private:
-    ParameterControls* previous_;
-};
 
 // The enabled state of the parameter controls: the start-system frames and lists stay disabled; the zone
 // and transformation frames follow `sEnabled`; with the type "ohne" selected the geoid-model frame and the
 // parameter-set list stay disabled and "Hin-Transformation" is selected (its handler runs when that changes
 // the selection); "variable Zone" is enabled only with `sEnabled` and a target-zone text whose leading
 // number is 0 or less ("automatisch"). A failing step is skipped.
-void FormVisible(ParameterControls& controls, bool sEnabled);
-// The same on the registered main window; nothing when none is registered.
-void FormVisible(bool sEnabled);
+void FormVisible(MainWindowControls& controls, bool sEnabled);
 
 // Enters the busy state: wait cursor, progress window loaded with "Daten werden eingelesen", parameter
 // controls disabled, one turn for the window system.
-void StatusAnzeigen();
+void StatusAnzeigen(MainWindowControls& controls, ProgressDisplay& progress);
 // Leaves it: default cursor, progress window unloaded, parameter controls enabled, one turn for the window
 // system.
-void StatusSchliessen();
+void StatusSchliessen(MainWindowControls& controls, ProgressDisplay& progress);
 
 }  // namespace vermalto

@@ -9,23 +9,20 @@
 
 namespace vermalto {
 
-bool DezimaltrennerOriginal = true;
-bool DezimaltrennerGeprueft = false;
-
 namespace {
 
-std::optional<Zahlenformat>& FormatInUse() {
-    static std::optional<Zahlenformat> format;
+std::optional<NumberFormat>& FormatInUse() {
+    static std::optional<NumberFormat> format;
     return format;
 }
 
-Zahlenformat FormatOfUserLocale() {
+NumberFormat FormatOfUserLocale() {
     const QLocale user = QLocale::system();
     return {user.decimalPoint(), user.groupSeparator(), user.decimalPoint(), user.groupSeparator()};
 }
 
-void ApplyToProcess(const Zahlenformat& format) {
-    if (format.zahlDezimal == u".") {
+void ApplyToProcess(const NumberFormat& format) {
+    if (format.numberDecimal == u".") {
         std::setlocale(LC_NUMERIC, "C");
         QLocale::setDefault(QLocale::c());
     } else {
@@ -35,7 +32,7 @@ void ApplyToProcess(const Zahlenformat& format) {
 }
 
 bool CommaInUse() {
-    return FormatiereEinsKommaEins() == u"1,1";
+    return FormatOnePointOne() == u"1,1";
 }
 
 void SwitchToPointAndSay() {
@@ -47,44 +44,44 @@ void SwitchToPointAndSay() {
 
 }  // namespace
 
-const Zahlenformat& AktuellesZahlenformat() {
+const NumberFormat& CurrentNumberFormat() {
     auto& format = FormatInUse();
     if (!format) format = FormatOfUserLocale();
     return *format;
 }
 
-QString FormatiereEinsKommaEins() {
-    return u'1' + AktuellesZahlenformat().zahlDezimal + u'1';
+QString FormatOnePointOne() {
+    return u'1' + CurrentNumberFormat().numberDecimal + u'1';
 }
 
-void PruefeDezimaltrennzeichen() {
-    if (!DezimaltrennerGeprueft) {
+void PruefeDezimaltrennzeichen(DecimalSeparatorState& state) {
+    if (!state.checked) {
         if (CommaInUse()) {
             SwitchToPointAndSay();
-            DezimaltrennerOriginal = false;
+            state.DezimaltrennerOriginal = false;
         } else {
-            DezimaltrennerOriginal = true;
+            state.DezimaltrennerOriginal = true;
         }
-        DezimaltrennerGeprueft = true;
+        state.checked = true;
     }
     if (CommaInUse()) SwitchToPointAndSay();
 }
 
 bool SetzeDezimaltrennzeichen(const QString& dezimal, const QString& tausender, bool systemweit) {
     (void)systemweit;  // one format per process
-    Zahlenformat format;
-    format.waehrungDezimal = dezimal;
-    format.waehrungTausender = tausender;
-    format.zahlDezimal = dezimal;
-    format.zahlTausender = tausender;
+    NumberFormat format;
+    format.currencyDecimal = dezimal;
+    format.currencyThousands = tausender;
+    format.numberDecimal = dezimal;
+    format.numberThousands = tausender;
     FormatInUse() = format;
     ApplyToProcess(format);
     return true;
 }
 
-void DezimaltrennerZuruecksetzen() {
-    if (DezimaltrennerOriginal) return;
-    DezimaltrennerOriginal = true;
+void RestoreDecimalSeparator(DecimalSeparatorState& state) {
+    if (state.DezimaltrennerOriginal) return;
+    state.DezimaltrennerOriginal = true;
     SetzeDezimaltrennzeichen(QStringLiteral(","), QStringLiteral("."), true);
     CurrentServices().MsgBox(
         QStringLiteral("Das Dezimalkennzeichen wurde von 'Punkt' nach 'Komma' geändert!"), vbInformation);

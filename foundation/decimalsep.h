@@ -9,28 +9,31 @@
 namespace vermalto {
 
 // The process's numeric format: the four items in the order they are written.
-struct Zahlenformat {
-    QString waehrungDezimal;    // currency decimal separator
-    QString waehrungTausender;  // currency thousands separator
-    QString zahlDezimal;        // number decimal separator
-    QString zahlTausender;      // number thousands separator
+struct NumberFormat {
+    QString currencyDecimal;    // currency decimal separator
+    QString currencyThousands;  // currency thousands separator
+    QString numberDecimal;      // number decimal separator
+    QString numberThousands;    // number thousands separator
 };
 
-// False while the program has switched the separators from comma to point; true when they were a point
-// already, or have been set back.
-extern bool DezimaltrennerOriginal;
-// True once PruefeDezimaltrennzeichen has made its first check.
-extern bool DezimaltrennerGeprueft;
+// What the program did to the separators.
+struct DecimalSeparatorState {
+    // False while the program has switched the separators from comma to point; true when they were a point
+    // already, or have been set back.
+    bool DezimaltrennerOriginal = true;
+    // True once PruefeDezimaltrennzeichen has made its first check.
+    bool checked = false;
+};
 
 // The format in use. Until it is first set it is taken from the user's locale.
-const Zahlenformat& AktuellesZahlenformat();
+const NumberFormat& CurrentNumberFormat();
 // 1.1 as the format in use writes it ("1.1" or "1,1").
-QString FormatiereEinsKommaEins();
+QString FormatOnePointOne();
 
 // The check at start-up: the first call switches a comma format to ".", " " and sets
 // DezimaltrennerOriginal (false when it switched); every call switches once more, with the same message,
 // while 1.1 still formats as "1,1".
-void PruefeDezimaltrennzeichen();
+void PruefeDezimaltrennzeichen(DecimalSeparatorState& state);
 
 // Writes the four items (currency decimal and thousands, number decimal and thousands) and applies the
 // format to the process: a "." decimal separator sets the C library and Qt to the "C" number format, any
@@ -41,6 +44,6 @@ bool SetzeDezimaltrennzeichen(const QString& dezimal, const QString& tausender, 
 
 // The orderly end's part: when the separators were switched at start-up, sets DezimaltrennerOriginal, sets
 // "," and "." again and says so.
-void DezimaltrennerZuruecksetzen();
+void RestoreDecimalSeparator(DecimalSeparatorState& state);
 
 }  // namespace vermalto

@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#include <exception>
 #include <stdexcept>
+#include <vector>
 
 namespace vermalto {
 
@@ -37,5 +39,22 @@ class Error : public std::runtime_error {
     int number_;
     QString description_;
 };
+
+// The failures of the steps that a sequence skipped, in order: what the program would have lost silently,
+// kept so that tests (and a later message) can see it.
+using SkippedSteps = std::vector<QString>;
+
+// Runs one step of a sequence whose failing steps are skipped: a failure ends only this step. Returns
+// whether the step ran to its end; a failure's text is added to `skipped` when one is given.
+template <typename Step>
+bool Attempt(Step&& step, SkippedSteps* skipped = nullptr) {
+    try {
+        step();
+        return true;
+    } catch (const std::exception& failure) {
+        if (skipped) skipped->push_back(QString::fromUtf8(failure.what()));
+        return false;
+    }
+}
 
 }  // namespace vermalto

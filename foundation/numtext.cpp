@@ -2,11 +2,13 @@
 
 #include "foundation/errors.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace vermalto {
 
@@ -44,6 +46,19 @@ Decimal15 ToDecimal15(double value) {
     std::from_chars(*p == '+' ? p + 1 : p, res.ptr, exp);
     d.exp10 = exp;
     d.zero = false;
+    return d;
+}
+
+// The 15-digit value of a double that the rules can write and read back. A value that is not finite, or whose
+// 15-digit value lies beyond the largest double (DBL_MAX itself rounds up to 1.79769313486232E+308), has
+// none: that is an overflow.
+Decimal15 CheckedDecimal15(double value) {
+    if (!std::isfinite(value)) throw Error::Overflow();
+    const Decimal15 d = ToDecimal15(value);
+    constexpr int kLargestExp10 = 308;
+    constexpr std::string_view kLargestDigits = "179769313486231";
+    if (d.exp10 == kLargestExp10 && std::string_view(d.digits.data(), d.digits.size()) > kLargestDigits)
+        throw Error::Overflow();
     return d;
 }
 
@@ -108,11 +123,6 @@ bool AllZero(const std::string& s) {
     return true;
 }
 
-QString NonFinite(double value) {
-    if (std::isnan(value)) return QStringLiteral("NaN");
-    return value < 0 ? QStringLiteral("-Inf") : QStringLiteral("Inf");
-}
-
 bool IsBlank(QChar c) {
     return c == u' ' || c == u'\t';
 }
@@ -165,6 +175,31 @@ qsizetype ScanNumber(QStringView s, std::string& ascii) {
     return i;
 }
 
+// True when a number as ScanNumber gives it (digits, optional "." and fraction, optional "e" exponent) is
+// below 1 in magnitude: its first non-zero digit stands after the decimal point once the exponent is applied.
+bool BelowOne(std::string_view number) {
+    const std::size_t e = number.find('e');
+    const std::string_view mantissa = number.substr(0, e);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) return true;
+    // Power of ten of the first non-zero digit, before the exponent.
+    long long power =
+        first < point ? static_cast<long long>(point - first) - 1 : -static_cast<long long>(first - point);
+    if (e != std::string_view::npos) {
+        std::string_view digits = number.substr(e + 1);
+        const bool negative = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+        // Exponents beyond any double's range count as this large; the sign is all that matters then.
+        constexpr long long kSaturated = 1'000'000'000;
+        long long exponent = 0;
+        for (const char c : digits)
+            exponent = std::min(kSaturated, exponent * 10 + (c - '0'));
+        power += negative ? -exponent : exponent;
+    }
+    return power < 0;
+}
+
 double ParseAscii(const std::string& ascii, bool& out_of_range) {
     double value = 0.0;
     const char* begin = ascii.data();
@@ -172,12 +207,10 @@ double ParseAscii(const std::string& ascii, bool& out_of_range) {
     const auto res = std::from_chars(begin, ascii.data() + ascii.size(), value);
     out_of_range = res.ec == std::errc::result_out_of_range;
     if (out_of_range) {
-        // Underflow reads as 0, overflow is reported by the caller.
+        // Too small for a double reads as 0 (written with an exponent or without); too large is reported by
+        // the caller.
         value = 0.0;
-        bool tiny = false;
-        for (const char* p = begin; p < ascii.data() + ascii.size(); ++p)
-            if (*p == 'e' && p[1] == '-') tiny = true;
-        if (tiny) out_of_range = false;
+        out_of_range = !BelowOne(std::string_view(begin, ascii.data() + ascii.size()));
     }
     return ascii[0] == '-' ? -value : value;
 }
@@ -200,8 +233,7 @@ std::int32_t CheckedWhole(double r) {
 }  // namespace
 
 QString NumText(double value) {
-    if (!std::isfinite(value)) return NonFinite(value);
-    const Decimal15 d = ToDecimal15(value);
+    const Decimal15 d = CheckedDecimal15(value);
     if (d.zero) return QStringLiteral("0");
     int last = kSignificant - 1;
     while (last > 0 && d.digits[last] == '0')
@@ -222,8 +254,7 @@ QString NumText(double value) {
 }
 
 QString FormatFixed(double value, int decimals) {
-    if (!std::isfinite(value)) return NonFinite(value);
-    const Decimal15 d = ToDecimal15(value);
+    const Decimal15 d = CheckedDecimal15(value);
     std::string text = PlaceDecimals(ScaledDigits(d, decimals, HalfRule::AwayFromZero), decimals);
     if (d.negative && !AllZero(text)) text.insert(0, 1, '-');
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -235,8 +266,7 @@ QString FormatMask(double value, QStringView mask) {
 }
 
 double Round(double value, int decimals) {
-    if (!std::isfinite(value)) return value;
-    const Decimal15 d = ToDecimal15(value);
+    const Decimal15 d = CheckedDecimal15(value);
     if (d.zero) return 0.0;
     std::string text = PlaceDecimals(ScaledDigits(d, decimals, HalfRule::ToEven), decimals);
     bool out_of_range = false;

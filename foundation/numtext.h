@@ -4,6 +4,9 @@
 //
 // Decimal values: a double is first reduced to its 15-significant-digit decimal value (as the original's
 // number-to-text conversion does); masks and Round work on that decimal value, so 2.675 counts as 2.675.
+// A double without such a value fails with Error::Overflow in NumText, the masks and Round: one that is not
+// finite, or whose 15-digit value lies beyond the largest double (from 1.7976931348623151E+308 on, DBL_MAX
+// included, which rounds up to 1.79769313486232E+308), as no text of it would read back.
 
 #include <QString>
 #include <QStringView>
@@ -13,8 +16,8 @@
 namespace vermalto {
 
 // Plain number text: at most 15 significant digits, trailing zeros dropped, "." as decimal separator, no
-// grouping, never an exponent; "-" for negative values, "0" for zero (also -0). Not finite: "NaN", "Inf",
-// "-Inf".
+// grouping, never an exponent; "-" for negative values, "0" for zero (also -0). CDbl reads every text it
+// writes back to the double nearest its 15-digit value.
 QString NumText(double value);
 
 // The masks "0.0" to "0.000000": at least one integer digit and exactly `decimals` decimals (1 to 6),
@@ -27,11 +30,12 @@ QString FormatMask(double value, QStringView mask);
 double Round(double value, int decimals = 0);
 
 // The leading number of a text: leading blanks and tabs skipped, optional sign, digits with an optional "."
-// and fraction, an optional exponent ("E"/"e"/"D"/"d" with sign and digits). No number gives 0.
+// and fraction, an optional exponent ("E"/"e"/"D"/"d" with sign and digits). No number gives 0, a number too
+// small for a double 0 as well, one too large Error::Overflow.
 double Val(QStringView text);
 
 // Strict conversions: the whole text (blanks around it allowed) must be a number, otherwise
-// Error::TypeMismatch; values beyond the double range give Error::Overflow.
+// Error::TypeMismatch; values beyond the double range give Error::Overflow, values too small for it 0.
 double CDbl(QStringView text);
 // Double to whole numbers, halves to even; out of range or not finite gives Error::Overflow.
 std::int32_t CLng(double value);

@@ -1,19 +1,24 @@
 #include "foundation/pointdb.h"
 
 #include "foundation/text.h"
+#include "platform/db/filelocks.h"
 
 namespace vermalto {
 
-QString TempVerzeichnis;
-QString PunktDatenbankPfad;
-db::Database PunktDatenbank;
-db::Recordset PunktRecordset;
-std::int32_t ZeilenAnzahl = 0;
+QString FreePointDatabasePath(const QString& folder, const QString& stamp) {
+    const QString stem = folder + QStringLiteral("tmp_dao_vermalto_") + stamp;
+    QString path = stem + QStringLiteral(".mdb");
+    // Two instances started in the same second: the later one takes the next free numbered name instead of
+    // the earlier one's file.
+    for (int number = 2; db::IsFileHeld(path); ++number)
+        path = stem + u'_' + QString::number(number) + QStringLiteral(".mdb");
+    return path;
+}
 
-void PunktDatenbankErzeugen() {
-    PunktDatenbankPfad =
-        TempVerzeichnis + QStringLiteral("tmp_dao_vermalto_") + DatumZeitStempel() + QStringLiteral(".mdb");
-    DAO_CreateDB(PunktDatenbank, PunktDatenbankPfad, false);
+void PunktDatenbankErzeugen(SharedState& state) {
+    state.PunktDatenbankPfad = FreePointDatabasePath(state.TempVerzeichnis, DatumZeitStempel());
+    db::Database& PunktDatenbank = state.PunktDatenbank;
+    DAO_CreateDB(PunktDatenbank, state.PunktDatenbankPfad, false);
     const QString table = QStringLiteral("Daten");
     DAO_CreatedNewTable(PunktDatenbank, table, DatenFelder[0].name.toString(), DatenFelder[0].type);
     for (size_t i = 1; i < DatenFelder.size(); ++i)

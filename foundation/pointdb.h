@@ -9,6 +9,7 @@
 // grouping; readers take the leading number of a text (Val), which gives 0 for "" and "Fehler".
 
 #include "foundation/dao.h"
+#include "foundation/sharedstate.h"
 #include "platform/db/database.h"
 
 #include <QString>
@@ -18,17 +19,6 @@
 #include <cstdint>
 
 namespace vermalto {
-
-// The fixed folder of the temporary databases, with a trailing "/"; set by start-up.
-extern QString TempVerzeichnis;
-// The file of the point database: TempVerzeichnis + "tmp_dao_vermalto_" + DatumZeitStempel() + ".mdb".
-extern QString PunktDatenbankPfad;
-// The open point database, shared by every operation on the table.
-extern db::Database PunktDatenbank;
-// The shared cursor on table "Daten"; each operation opens it anew and closes it at its end.
-extern db::Recordset PunktRecordset;
-// The record or line count of the operation that ran last.
-extern std::int32_t ZeilenAnzahl;
 
 struct DatenFeld {
     QStringView name;
@@ -80,12 +70,16 @@ inline constexpr std::array<DatenFeld, 40> DatenFelder = {{
     {u"Zeile", dbMemo},
 }};
 
-// Creates the point database at start-up: sets PunktDatenbankPfad, creates the file (closing every open
-// database first and replacing a file of that name), the table "Daten" with its 40 fields and the indexes
-// "id" (primary, unique) and "Punkt" (neither), and closes it again. Failures of the table and index steps
-// are reported by the database helpers and the creation goes on; a failure to create the file reaches the
-// caller as Error.
-void PunktDatenbankErzeugen();
+// Creates the point database at start-up: sets the state's PunktDatenbankPfad, creates the file (closing
+// every open database first and replacing a file of that name), the table "Daten" with its 40 fields and the
+// indexes "id" (primary, unique) and "Punkt" (neither), and closes it again. Failures of the table and index
+// steps are reported by the database helpers and the creation goes on; a failure to create the file reaches
+// the caller as Error.
+void PunktDatenbankErzeugen(SharedState& state);
+
+// The point database's file in the folder: "tmp_dao_vermalto_" + stamp + ".mdb", or, while a process holds
+// that file, the first of "tmp_dao_vermalto_" + stamp + "_2.mdb", "_3.mdb", ... that none holds.
+QString FreePointDatabasePath(const QString& folder, const QString& stamp);
 
 // A point number as stored in `Punkt`: trimmed of blanks and, when shorter than 16 characters, padded on the
 // left with blanks to 20 characters, so that point numbers of up to 15 digits sort by their value.

@@ -3,7 +3,6 @@
 #include "foundation/errors.h"
 #include "foundation/numtext.h"
 #include "platform/services/services.h"
-#include "platform/ui/controls.h"
 
 #include <cmath>
 #include <vector>
@@ -138,12 +137,51 @@ QString ReplaceAll(QStringView text, QStringView find, QStringView replacement) 
     QString result = text.toString();
     if (find.isEmpty()) return result;
     if (replacement.contains(find)) return result.replace(find.toString(), replacement.toString());
-    // A replacement shorter than the search text shrinks the text on every pass, so the loop ends. A longer
-    // one can only shift occurrences along the text: bound the passes by the text length as well.
-    const bool shrinks = replacement.size() < find.size();
-    qsizetype passesLeft = result.size() + 1;
-    while (result.contains(find) && (shrinks || passesLeft-- > 0))
-        result.replace(find.toString(), replacement.toString());
+
+    // One pass over `current`: every occurrence, left to right without overlap. False when there was none.
+    const auto replacePass = [&](QString& current) {
+        qsizetype at = current.indexOf(find);
+        if (at < 0) return false;
+        QString next;
+        next.reserve(current.size() + replacement.size());
+        qsizetype copied = 0;
+        while (at >= 0) {
+            next.append(QStringView(current).sliced(copied, at - copied));
+            next.append(replacement);
+            copied = at + find.size();
+            at = current.indexOf(find, copied);
+        }
+        next.append(QStringView(current).sliced(copied));
+        current = std::move(next);
+        return true;
+    };
+
+    if (replacement.size() < find.size()) {
+        // Every pass shrinks the text, so the loop ends.
+        while (replacePass(result)) {
+        }
+    } else if (replacement.size() == find.size()) {
+        // The text keeps its length, so a run that never ends comes back to an earlier text; Brent's cycle
+        // check sees that within a few times the cycle's length.
+        QString saved = result;
+        qsizetype passes = 0;
+        qsizetype power = 1;
+        while (replacePass(result)) {
+            if (result == saved) break;
+            if (++passes == power) {
+                saved = result;
+                power *= 2;
+                passes = 0;
+            }
+        }
+    } else {
+        // Every pass makes the text longer, and whether such a run ends cannot be told in advance; one that
+        // has grown by more than this many characters is taken as endless.
+        constexpr qsizetype kGrowthLimit = qsizetype(1) << 15;
+        const qsizetype limit = result.size() + kGrowthLimit;
+        while (result.size() <= limit && replacePass(result)) {
+        }
+    }
     return result;
 }
 
@@ -162,10 +200,6 @@ int ListFindText(const QStringList& entries, QStringView text) {
         if (text.contains(entries[i])) return static_cast<int>(i);
     }
     return 0;
-}
-
-int ListFindText(const ListControl& list, QStringView text) {
-    return ListFindText(list.Items(), text);
 }
 
 bool IstZiffernfolge(QStringView text) {

@@ -9,7 +9,6 @@
 
 namespace vermalto {
 
-class ListControl;
 
 // --- Fields ---------------------------------------------------------------------------------------------
 // A text is split at every occurrence of the separator: two separators in a row give an empty field, a
@@ -49,7 +48,11 @@ QString ReplaceFast(QStringView text, QStringView find, QStringView replacement,
 
 // Replaces every occurrence of `find` and repeats until it no longer occurs, so replacing two blanks by one
 // collapses every run of blanks. Always ends: an empty `find` returns the text unchanged, and when the
-// replacement itself contains `find` the occurrences are replaced once (repeating could never end).
+// replacement itself contains `find` the occurrences are replaced once (repeating could never end). Other
+// replacements may also repeat for ever ("ab" by "bbaa" in "aab" grows the text on every pass): a run that
+// keeps the text's length stops when the text comes back to an earlier one, and a run whose text has grown
+// by more than 32768 characters is taken as endless. Such runs return the text with `find` still in it;
+// every other run ends with `find` gone.
 QString ReplaceAll(QStringView text, QStringView find, QStringView replacement);
 
 // The part of the text counted from its right end: `length` characters whose last one is the `start`-th
@@ -62,8 +65,6 @@ QString MidFromRight(QStringView text, int start, int length);
 // Index (from 0) of the first entry whose whole text occurs within `text` (an empty entry matches any
 // text); 0 when none does, the same as a match at the first entry.
 int ListFindText(const QStringList& entries, QStringView text);
-// The same over the entries of a list or combo box.
-int ListFindText(const ListControl& list, QStringView text);
 
 // True when the text is not empty and holds only the digits 0 to 9.
 bool IstZiffernfolge(QStringView text);

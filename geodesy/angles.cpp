@@ -27,7 +27,7 @@ QString Padded(double value, int intDigits, int decimals) {
 }
 
 void RequireFinite(double value) {
-    if (!std::isfinite(value)) throw Error::Overflow(NumText(value));
+    if (!std::isfinite(value)) throw Error::Overflow(std::isnan(value) ? QStringLiteral("NaN") : QStringLiteral("Inf"));
 }
 
 QString AngleText(double degrees, double minutes, double seconds) {

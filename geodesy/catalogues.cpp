@@ -7,57 +7,52 @@
 
 namespace vermalto {
 
-QString DatenVerzeichnis;
-QString GeoidApp;
-QString GeoidModellDatei;
-bool GeoidBereit = false;
-
 namespace {
 
-const QString kTitel = QStringLiteral("Vermalto");
-const QString kLesefehler = QStringLiteral("Während des Lesens der Daten ist ein Fehler aufgetreten.");
-const QString kSpeicherfehler = QStringLiteral("Während des Speicherns ist ein Fehler aufgetreten!");
+const QString kTitle = QStringLiteral("Vermalto");
+const QString kReadError = QStringLiteral("Während des Lesens der Daten ist ein Fehler aufgetreten.");
+const QString kSaveError = QStringLiteral("Während des Speicherns ist ein Fehler aufgetreten!");
 
-void Melden(const QString& text) {
-    CurrentServices().MsgBox(text, vbOKOnly, kTitel);
+void Report(const QString& text) {
+    CurrentServices().MsgBox(text, vbOKOnly, kTitle);
 }
 
-void SpaltenAnlegen(KatalogGrid& grid, Katalog katalog) {
+void AddColumns(Grid& grid, Catalogue catalogue) {
     grid.ClearGrid();
-    for (const KatalogSpalte& spalte : KatalogSpalten(katalog))
-        grid.AddColumn(spalte.key, spalte.caption, spalte.widthTwips);
+    for (const CatalogueColumn& column : CatalogueColumns(catalogue))
+        grid.AddColumn(column.key, column.caption, column.widthTwips);
 }
 
 // Reads the ".dat" file into the grid; false when the file could not be read (no row is added then).
-bool DatEinlesen(KatalogGrid& grid, const QString& datPfad) {
+bool ReadDatFile(Grid& grid, const QString& datPath) {
     QString text;
     try {
-        text = ReadFileText(datPfad);
+        text = ReadFileText(datPath);
     } catch (const Error&) {
         return false;
     }
-    for (const QString& zeile : KatalogDatZeilen(text))
-        grid.AddRow(zeile);
+    for (const QString& row : CatalogueDatRows(text))
+        grid.AddRow(row);
     return true;
 }
 
 }  // namespace
 
-QString KatalogBasisname(Katalog katalog) {
-    switch (katalog) {
-        case Katalog::SiebenParameter:
+QString CatalogueBaseName(Catalogue catalogue) {
+    switch (catalogue) {
+        case Catalogue::SevenParameter:
             return QStringLiteral("sys_7Parameter");
-        case Katalog::NTv2:
+        case Catalogue::NTv2:
             return QStringLiteral("sys_NTv2");
-        case Katalog::Geoidmodell:
+        case Catalogue::GeoidModel:
             return QStringLiteral("Quasigeoidmodell");
     }
     return {};
 }
 
-const std::vector<KatalogSpalte>& KatalogSpalten(Katalog katalog) {
-    static const std::vector<KatalogSpalte> kSiebenParameter = [] {
-        std::vector<KatalogSpalte> spalten = {
+const std::vector<CatalogueColumn>& CatalogueColumns(Catalogue catalogue) {
+    static const std::vector<CatalogueColumn> kSevenParameter = [] {
+        std::vector<CatalogueColumn> columns = {
             {QStringLiteral("Name"), QStringLiteral("Name"), 1200},
             {QStringLiteral("Datum"), QStringLiteral("Zuletzt geändert"), 1200},
             {QStringLiteral("EllipsoidA"), QStringLiteral("Ellipsoid A"), 1200},
@@ -66,10 +61,10 @@ const std::vector<KatalogSpalte>& KatalogSpalten(Katalog katalog) {
             {QStringLiteral("Modell"), QStringLiteral("Modell"), 1200},
         };
         for (const char* key : {"dx", "dy", "dz", "Rx", "Ry", "Rz", "MF", "x0", "y0", "z0"})
-            spalten.push_back({QString::fromLatin1(key), QString::fromLatin1(key), 1200});
-        return spalten;
+            columns.push_back({QString::fromLatin1(key), QString::fromLatin1(key), 1200});
+        return columns;
     }();
-    static const std::vector<KatalogSpalte> kNTv2 = {
+    static const std::vector<CatalogueColumn> kNTv2 = {
         {QStringLiteral("Name"), QStringLiteral("Name"), 1200},
         {QStringLiteral("Trafosatz"), QStringLiteral("Trafosatz"), 1200},
         {QStringLiteral("Startsystem"), QStringLiteral("Startsystem"), 1200},
@@ -79,7 +74,7 @@ const std::vector<KatalogSpalte>& KatalogSpalten(Katalog katalog) {
         {QStringLiteral("Geltungsbereich"), QStringLiteral("Geltungsbereich"), 3000},
         {QStringLiteral("Lizenz"), QStringLiteral("Datenlizenz und Informationen"), 3000},
     };
-    static const std::vector<KatalogSpalte> kGeoidmodell = {
+    static const std::vector<CatalogueColumn> kGeoidModel = {
         {QStringLiteral("Name"), QStringLiteral("Name"), 1200},
         {QStringLiteral("Quasigeoidmodell"), QStringLiteral("Name Geoiddatei"), 1200},
         {QStringLiteral("Geoid-App"), QStringLiteral("App-Name"), 1200},
@@ -87,111 +82,112 @@ const std::vector<KatalogSpalte>& KatalogSpalten(Katalog katalog) {
         {QStringLiteral("Geltungsbereich"), QStringLiteral("Geltungsbereich"), 3000},
         {QStringLiteral("Lizenz"), QStringLiteral("Datenlizenz und Informationen"), 3000},
     };
-    switch (katalog) {
-        case Katalog::SiebenParameter:
-            return kSiebenParameter;
-        case Katalog::NTv2:
+    switch (catalogue) {
+        case Catalogue::SevenParameter:
+            return kSevenParameter;
+        case Catalogue::NTv2:
             return kNTv2;
-        case Katalog::Geoidmodell:
+        case Catalogue::GeoidModel:
             break;
     }
-    return kGeoidmodell;
+    return kGeoidModel;
 }
 
-QString KatalogFehltMeldung(Katalog katalog, const QString& datenVerzeichnis) {
-    switch (katalog) {
-        case Katalog::SiebenParameter:
+QString CatalogueMissingMessage(Catalogue catalogue, const QString& datenVerzeichnis) {
+    switch (catalogue) {
+        case Catalogue::SevenParameter:
             return QStringLiteral("Transformationsdaten '") + datenVerzeichnis +
                    QStringLiteral("sys_7Parameter.dat' fehlen!");
-        case Katalog::NTv2:
+        case Catalogue::NTv2:
             return QStringLiteral("Transformationsdaten ") + datenVerzeichnis +
                    QStringLiteral("sys_NTv2.dat fehlen!");
-        case Katalog::Geoidmodell:
+        case Catalogue::GeoidModel:
             break;
     }
     return QStringLiteral("Transformationsdaten ") + datenVerzeichnis +
            QStringLiteral("Quasigeoidmodell.dat fehlen!");
 }
 
-QStringList KatalogDatZeilen(const QString& text) {
-    QStringList zeilen;
-    for (const QStringView zeile : SplitLines(text))
-        zeilen.push_back(zeile.toString().replace(u';', u'\t'));
-    return zeilen;
+QStringList CatalogueDatRows(const QString& text) {
+    QStringList rows;
+    for (const QStringView line : SplitLines(text))
+        rows.push_back(line.toString().replace(u';', u'\t'));
+    return rows;
 }
 
-KatalogLadeErgebnis KatalogLaden(KatalogGrid& grid, Katalog katalog, const QString& datenVerzeichnis) {
-    const QString basis = datenVerzeichnis + KatalogBasisname(katalog);
-    const QString filPfad = basis + QStringLiteral(".fil");
-    const QString datPfad = basis + QStringLiteral(".dat");
+CatalogueLoad KatalogLaden(Grid& grid, Catalogue catalogue, const QString& datenVerzeichnis) {
+    const QString base = datenVerzeichnis + CatalogueBaseName(catalogue);
+    const QString filPath = base + QStringLiteral(".fil");
+    const QString datPath = base + QStringLiteral(".dat");
 
-    if (FileExists(filPfad)) {
-        if (grid.LoadGridFile(filPfad)) return {KatalogQuelle::Fil, true};
-        Melden(kLesefehler);
+    if (FileExists(filPath)) {
+        if (grid.LoadGridFile(filPath)) return {CatalogueSource::Fil, true};
+        Report(kReadError);
         // The grid may hold part of the catalogue now: start again from the text file when there is one,
         // and write nothing back at this start either way.
-        if (!FileExists(datPfad)) return {KatalogQuelle::Unvollstaendig, false};
-        SpaltenAnlegen(grid, katalog);
-        if (!DatEinlesen(grid, datPfad)) {
-            Melden(kLesefehler);
-            return {KatalogQuelle::Unvollstaendig, false};
+        if (!FileExists(datPath)) return {CatalogueSource::Incomplete, false};
+        AddColumns(grid, catalogue);
+        if (!ReadDatFile(grid, datPath)) {
+            Report(kReadError);
+            return {CatalogueSource::Incomplete, false};
         }
-        return {KatalogQuelle::DatNachFilFehler, false};
+        return {CatalogueSource::DatAfterFilFailure, false};
     }
-    if (!FileExists(datPfad)) {
-        Melden(KatalogFehltMeldung(katalog, datenVerzeichnis));
-        return {KatalogQuelle::Keine, false};
+    if (!FileExists(datPath)) {
+        Report(CatalogueMissingMessage(catalogue, datenVerzeichnis));
+        return {CatalogueSource::None, false};
     }
-    if (!DatEinlesen(grid, datPfad)) {
-        Melden(kLesefehler);
-        return {KatalogQuelle::Unvollstaendig, false};
+    if (!ReadDatFile(grid, datPath)) {
+        Report(kReadError);
+        return {CatalogueSource::Incomplete, false};
     }
-    if (!grid.SaveGridFile(filPfad)) {
+    if (!grid.SaveGridFile(filPath)) {
         // Saving fails here already: one message is enough, the text file stays the source.
-        Melden(kSpeicherfehler);
-        return {KatalogQuelle::Dat, false};
+        Report(kSaveError);
+        return {CatalogueSource::Dat, false};
     }
-    return {KatalogQuelle::Dat, true};
+    return {CatalogueSource::Dat, true};
 }
 
-bool KatalogSpeichern(KatalogGrid& grid, const QString& basisname, const QString& datenVerzeichnis) {
-    const QString basis = datenVerzeichnis + basisname;
-    grid.ExportGrid(basis + QStringLiteral(".dat"), QStringLiteral(";"));
-    if (grid.SaveGridFile(basis + QStringLiteral(".fil"))) return true;
-    Melden(kSpeicherfehler);
+bool KatalogSpeichern(Grid& grid, const QString& basisname, const QString& datenVerzeichnis) {
+    const QString base = datenVerzeichnis + basisname;
+    grid.ExportGrid(base + QStringLiteral(".dat"), QStringLiteral(";"));
+    if (grid.SaveGridFile(base + QStringLiteral(".fil"))) return true;
+    Report(kSaveError);
     return false;
 }
 
-KatalogLadeErgebnis KatalogEinrichten(KatalogGrid& grid, Katalog katalog, const QString& datenVerzeichnis) {
+CatalogueLoad SetUpCatalogue(Grid& grid, Catalogue catalogue, const QString& datenVerzeichnis,
+                             const TextWidth& measureText) {
     grid.SuspendRedraw(true);
-    SpaltenAnlegen(grid, katalog);
-    const KatalogLadeErgebnis ergebnis = KatalogLaden(grid, katalog, datenVerzeichnis);
-    if (katalog != Katalog::SiebenParameter && ergebnis.dateienSchreiben)
-        KatalogSpeichern(grid, KatalogBasisname(katalog), datenVerzeichnis);
-    grid.FitColumnWidths();
+    AddColumns(grid, catalogue);
+    const CatalogueLoad load = KatalogLaden(grid, catalogue, datenVerzeichnis);
+    if (catalogue != Catalogue::SevenParameter && load.writeFiles)
+        KatalogSpeichern(grid, CatalogueBaseName(catalogue), datenVerzeichnis);
+    FitColumnsToCaptions(grid, measureText);
     grid.SuspendRedraw(false);
     grid.RefreshGrid();
-    return ergebnis;
+    return load;
 }
 
-QStringList GeoidmodellListe(const KatalogGrid& geoidmodelle) {
-    QStringList eintraege{QStringLiteral("ohne")};
-    eintraege += TrafoParaListe(geoidmodelle);
-    return eintraege;
+QStringList GeoidModelNames(const Grid& geoidModels) {
+    QStringList items{QStringLiteral("ohne")};
+    items += ParameterSetNames(geoidModels);
+    return items;
 }
 
-QStringList TrafoParaListe(const KatalogGrid& katalog) {
-    QStringList eintraege;
-    const int zeilen = katalog.RowCount();
-    for (int i = 1; i <= zeilen; ++i)
-        eintraege.push_back(katalog.CellText(i, QStringLiteral("Name")));
-    return eintraege;
+QStringList ParameterSetNames(const Grid& catalogue) {
+    QStringList items;
+    const int rows = catalogue.RowCount();
+    for (int i = 1; i <= rows; ++i)
+        items.push_back(catalogue.CellText(i, QStringLiteral("Name")));
+    return items;
 }
 
-void GeoidAuswahlZuruecksetzen() {
-    GeoidApp.clear();
-    GeoidModellDatei.clear();
-    GeoidBereit = false;
+void ResetGeoidChoice(SharedState& state) {
+    state.GeoidApp.clear();
+    state.GeoidModellDatei.clear();
+    state.GeoidBereit = false;
 }
 
 }  // namespace vermalto

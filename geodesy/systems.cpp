@@ -6,11 +6,6 @@
 
 namespace vermalto {
 
-EllipsoidDaten EllipsoidDatenA;
-EllipsoidDaten EllipsoidDatenB;
-QString StartEllipsoid;
-QString ZielEllipsoid;
-
 namespace {
 
 KoordSystem Row(const char* system, const char* ellipsoid, double a, const QString& shownFlattening,
@@ -27,8 +22,8 @@ double FromInverse(double inverse) {
 
 }  // namespace
 
-const std::array<KoordSystemSpalte, 8>& KoordSystemSpalten() {
-    static const std::array<KoordSystemSpalte, 8> columns{{
+const std::array<CoordinateSystemColumn, 8>& CoordinateSystemColumns() {
+    static const std::array<CoordinateSystemColumn, 8> columns{{
         {QStringLiteral("Systemname"), 1200},
         {QStringLiteral("Ellipsoidname"), 1200},
         {QStringLiteral("A"), 1200},
@@ -41,7 +36,7 @@ const std::array<KoordSystemSpalte, 8>& KoordSystemSpalten() {
     return columns;
 }
 
-const std::array<KoordSystem, 4>& KoordSystemTabelle() {
+const std::array<KoordSystem, 4>& CoordinateSystemTable() {
     static const std::array<KoordSystem, 4> table{{
         Row("ETRS89", "GRS1980", 6378137, QStringLiteral("1 / 298.25722210088"), FromInverse(298.25722210088),
             0.9996),
@@ -53,13 +48,13 @@ const std::array<KoordSystem, 4>& KoordSystemTabelle() {
     return table;
 }
 
-QString KoordSystemZeile(const KoordSystem& row) {
+QString CoordinateSystemRowText(const KoordSystem& row) {
     QStringList cells{row.Systemname, row.Ellipsoidname, row.A, row.B, row.sF, row.F, row.M};
     if (!row.Bemerkung.isEmpty()) cells << row.Bemerkung;
     return cells.join(u'\t');
 }
 
-const QStringList& StartEllipsoidNamen() {
+const QStringList& StartEllipsoidNames() {
     static const QStringList names{QStringLiteral("GRS1980"), QStringLiteral("Krassowski"),
                                    QStringLiteral("Bessel"), QStringLiteral("WGS1984")};
     return names;

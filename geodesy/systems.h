@@ -1,17 +1,19 @@
 #pragma once
-// The built-in coordinate-system table, the working ellipsoid records of the start system (A) and the
-// target system (B), and the name mappings between systems, ellipsoids and zone digits.
+// The built-in coordinate-system table, the derived constants of a working ellipsoid record, and the name
+// mappings between systems, ellipsoids and zone digits. The working records themselves (EllipsoidDatenA,
+// EllipsoidDatenB) and the start and target ellipsoid names are fields of the shared state.
 //
 // The ellipsoid names "GRS1980", "Krassowski", "Bessel" and "WGS1984" are the keys of every lookup; all name
 // comparisons are exact and case-sensitive. The table names the Bessel system "RD40/83"; the start-data
 // choice, the catalogues and SystemInEllipsoid name it "RD83".
+
+#include "foundation/ellipsoidrecord.h"
 
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
 #include <array>
-#include <cstdint>
 
 namespace vermalto {
 
@@ -28,46 +30,22 @@ struct KoordSystem {
 };
 
 // The column keys (= captions) in field order and their widths in twips as the columns are added.
-struct KoordSystemSpalte {
+struct CoordinateSystemColumn {
     QString key;
     int widthTwips;
 };
-const std::array<KoordSystemSpalte, 8>& KoordSystemSpalten();
+const std::array<CoordinateSystemColumn, 8>& CoordinateSystemColumns();
 
 // The four rows ETRS89/GRS1980, GK42/83/Krassowski, RD40/83/Bessel, WGS1984/WGS1984, in this order.
-const std::array<KoordSystem, 4>& KoordSystemTabelle();
+const std::array<KoordSystem, 4>& CoordinateSystemTable();
 
 // A row as the one text the grid adds: the cells joined by TAB in column order; only a row with a remark
 // has the eighth cell.
-QString KoordSystemZeile(const KoordSystem& row);
+QString CoordinateSystemRowText(const KoordSystem& row);
 
 // Start-ellipsoid index: 0 "GRS1980", 1 "Krassowski", 2 "Bessel", 3 "WGS1984" (the order of the start-system
 // options and of the start-ellipsoid list).
-const QStringList& StartEllipsoidNamen();
-
-// Working record of one system.
-struct EllipsoidDaten {
-    QString Systemname;
-    double A = 0;           // semi-major axis [m]
-    double F = 0;           // flattening
-    double B = 0;           // semi-minor axis [m], derived by the users: A × (1 − F)
-    double E = 0;           // first eccentricity, derived by the users: ((A² − B²) / A²)^0.5
-    double M = 0;           // scale factor m0; the users take 0 as 1
-    double EllipsKO = 0;    // false easting [m] of Zone
-    std::int32_t Zone = 0;  // central meridian [whole degrees]
-    std::array<double, 6> Koeffizienten{};  // meridian-arc coefficients (target record only)
-    QString Ellipsoidname;
-};
-
-// The working records of the start system (A) and of the target system (B); zero and empty at start.
-// The lookups (systemlookup.h) fill Systemname, A, F, M (and Ellipsoidname of B); the users derive the rest.
-extern EllipsoidDaten EllipsoidDatenA;
-extern EllipsoidDaten EllipsoidDatenB;
-
-// Ellipsoid name of the loaded start data (during the import road briefly the start-system index as text)
-// and of the target of the applied parameter set; empty at start.
-extern QString StartEllipsoid;
-extern QString ZielEllipsoid;
+const QStringList& StartEllipsoidNames();
 
 // Derives B = A × (1 − F) and E = ((A² − B²) / A²)^0.5 and sets M to 1 when it is 0, as every user of a
 // record does before it projects or converts. A must be > 0 for a meaningful E.

@@ -17,12 +17,12 @@ bool IsGaussKrueger(QStringView name) {
 
 }  // namespace
 
-QStringList UtmZonenListe() {
+QStringList UtmZoneList() {
     return {QStringLiteral("automatisch"), QStringLiteral("03/31"), QStringLiteral("09/32"),
             QStringLiteral("15/33"), QStringLiteral("21/34")};
 }
 
-QStringList GaussKruegerZonenListe() {
+QStringList GaussKruegerZoneList() {
     return {QStringLiteral("automatisch"), QStringLiteral("03/15"), QStringLiteral("06/25"),
             QStringLiteral("09/35"),       QStringLiteral("12/45"), QStringLiteral("15/55"),
             QStringLiteral("18/65"),       QStringLiteral("21/75")};

@@ -23,8 +23,8 @@
 namespace vermalto {
 
 // The zone lists of the target-zone choice, in list order.
-QStringList UtmZonenListe();           // "automatisch", "03/31", "09/32", "15/33", "21/34"
-QStringList GaussKruegerZonenListe();  // "automatisch", "03/15", "06/25", ..., "21/75"
+QStringList UtmZoneList();           // "automatisch", "03/31", "09/32", "15/33", "21/34"
+QStringList GaussKruegerZoneList();  // "automatisch", "03/15", "06/25", ..., "21/75"
 
 // Central meridian for a longitude in decimal degrees given as text (its leading number; no number reads
 // as 0). A longitude on a boundary belongs to the zone east of it; there is no upper limit (30° gives 21).

@@ -2,20 +2,12 @@
 // The main window's resize rule. All window and control measures are twips (15 per pixel); toolbar measures
 // are pixels. Pure arithmetic, so the rule can be tested without a window.
 
+#include "foundation/maincontrols.h"
 #include "platform/ui/controls.h"
 
 namespace vermalto {
 
-// The design layout holds for a window of this outer size.
-inline constexpr int kReferenceWidth = 15135;
-inline constexpr int kReferenceHeight = 10485;
-inline constexpr int kOptionPanelTop = 400;
-inline constexpr int kTabStripLeft = 120;
-inline constexpr int kTabStripTop = 2920;
-inline constexpr int kTabStripWidth = 14775;
-inline constexpr int kTabStripHeight = 6615;
-inline constexpr int kGridWidth = 14535;
-inline constexpr int kGridHeight = 6015;
+// The design layout (kReferenceWidth and the other design measures) holds for a window of the reference size.
 // Pixels kept free at the right end of the toolbar.
 inline constexpr int kToolbarMargin = 15;
 // The smallest size a computed control width or height is clamped to (one pixel).

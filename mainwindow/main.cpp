@@ -11,5 +11,5 @@ int main(int argc, char* argv[]) {
     // Qt sets the C locale from the environment; every number text of the program uses ".".
     std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale::c());
-    return vermalto::ProgrammAusfuehren(app);
+    return vermalto::RunProgram(app);
 }

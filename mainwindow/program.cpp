@@ -10,21 +10,21 @@
 
 namespace vermalto {
 
-QString KommandozeilenText(const QStringList& argumentsAfterProgram) {
+QString CommandLineText(const QStringList& argumentsAfterProgram) {
     return argumentsAfterProgram.join(u' ');
 }
 
-int ProgrammAusfuehren(QApplication& app) {
+int RunProgram(QApplication& app) {
     // Message boxes without a title of their own show the program's name.
-    QCoreApplication::setApplicationName(kProgrammName);
-    QApplication::setWindowIcon(ProgrammIcon());
+    QCoreApplication::setApplicationName(kProgramName);
+    QApplication::setWindowIcon(ProgramIcon());
     InstallGermanQtTranslation(app);
     QtServices services;
     ServicesScope scope(services);
-    StartParameter parameter;
-    parameter.programmVerzeichnis = QCoreApplication::applicationDirPath();
-    parameter.kommandozeile = KommandozeilenText(app.arguments().mid(1));
-    FormLumetra form(std::move(parameter));
+    StartSettings settings;
+    settings.programFolder = QCoreApplication::applicationDirPath();
+    settings.commandLine = CommandLineText(app.arguments().mid(1));
+    FormLumetra form(std::move(settings));
     FormLumetraWindow window(form);
     form.Form_Load();
     window.show();

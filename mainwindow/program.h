@@ -9,10 +9,10 @@ class QApplication;
 namespace vermalto {
 
 // The text of the command line after the program path: the arguments joined by blanks.
-QString KommandozeilenText(const QStringList& argumentsAfterProgram);
+QString CommandLineText(const QStringList& argumentsAfterProgram);
 
 // Runs Vermalto in the application: the Qt services, the main window loaded and shown, the event loop.
 // Returns only when the event loop ends without the program's own end.
-int ProgrammAusfuehren(QApplication& app);
+int RunProgram(QApplication& app);
 
 }  // namespace vermalto

@@ -4,15 +4,15 @@
 
 namespace vermalto {
 
-ProgrammVersion AktuelleVersion() {
+ProgramVersion CurrentVersion() {
     return {VERMALTO_VERSION_MAJOR, VERMALTO_VERSION_MINOR, VERMALTO_VERSION_REVISION};
 }
 
-QString VersionText(const ProgrammVersion& version) {
+QString VersionText(const ProgramVersion& version) {
     return NumText(version.major) + u'.' + NumText(version.minor) + u'(' + NumText(version.revision) + u')';
 }
 
-QString ProgrammCaption(const QString& designCaption, const ProgrammVersion& version) {
+QString WindowCaption(const QString& designCaption, const ProgramVersion& version) {
     return designCaption + u' ' + VersionText(version);
 }
 

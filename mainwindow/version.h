@@ -5,21 +5,21 @@
 
 namespace vermalto {
 
-inline const QString kProgrammName = QStringLiteral("Vermalto");
+inline const QString kProgramName = QStringLiteral("Vermalto");
 
-struct ProgrammVersion {
+struct ProgramVersion {
     int major;
     int minor;
     int revision;
 };
 
 // The version this program was built as.
-ProgrammVersion AktuelleVersion();
+ProgramVersion CurrentVersion();
 
 // "<major>.<minor>(<revision>)", plain decimal digits, no blank before the bracket: "2.0(9)".
-QString VersionText(const ProgrammVersion& version);
+QString VersionText(const ProgramVersion& version);
 
 // The window caption: the design caption, a blank and the version text: "Vermalto 2.0(9)".
-QString ProgrammCaption(const QString& designCaption, const ProgrammVersion& version);
+QString WindowCaption(const QString& designCaption, const ProgramVersion& version);
 
 }  // namespace vermalto

@@ -1,5 +1,6 @@
 #include "mainwindow/window.h"
 
+#include "foundation/formstatuswindow.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/views.h"
 
@@ -16,7 +17,7 @@ namespace vermalto {
 namespace {
 
 // The help button's picture: a white question mark on a blue disc.
-QIcon HilfeIcon() {
+QIcon HelpIcon() {
     QPixmap pixmap(20, 20);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -35,7 +36,7 @@ QIcon HilfeIcon() {
 
 }  // namespace
 
-QIcon ProgrammIcon() {
+QIcon ProgramIcon() {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -53,12 +54,15 @@ QIcon ProgrammIcon() {
 
 FormLumetraWindow::FormLumetraWindow(FormLumetra& form, QWidget* parent) : QWidget(parent), form_(form) {
     setObjectName(QStringLiteral("FormLumetra"));
-    setWindowIcon(ProgrammIcon());
+    setWindowIcon(ProgramIcon());
     // The design measures are made for a small dialog font.
-    QFont schrift = font();
-    schrift.setPointSizeF(8.5);
-    setFont(schrift);
-    form_.measureText = [this](const QString& text) { return fontMetrics().horizontalAdvance(text); };
+    QFont dialogFont = font();
+    dialogFont.setPointSizeF(8.5);
+    setFont(dialogFont);
+    form_.Controls().measureText = [this](const QString& text) {
+        return fontMetrics().horizontalAdvance(text);
+    };
+    form_.State().progress.createView = CreateFormStatusWindow;
     form_.onWindowChanged = [this] {
         setWindowTitle(form_.Caption());
         setEnabled(form_.Enabled());
@@ -72,83 +76,78 @@ FormLumetraWindow::FormLumetraWindow(FormLumetra& form, QWidget* parent) : QWidg
     };
     setWindowTitle(form_.Caption());
     BuildViews();
-    resize(TwipsToPixels(FormLumetra::kDesignWidth), TwipsToPixels(FormLumetra::kDesignHeight));
+    resize(TwipsToPixels(kReferenceWidth), TwipsToPixels(kReferenceHeight));
 }
 
 FormLumetraWindow::~FormLumetraWindow() {
-    form_.measureText = nullptr;
+    form_.Controls().measureText = ApplicationTextWidth;
+    form_.State().progress.createView = nullptr;
     form_.onWindowChanged = nullptr;
     form_.onUnloadWindows = nullptr;
 }
 
-template <class View, class Control>
-View* FormLumetraWindow::Add(Control& control, QWidget* parent) {
-    auto* view = new View(control, parent);
-    view->setObjectName(control.Name());
-    return view;
-}
-
 void FormLumetraWindow::BuildViews() {
-    FormLumetra& f = form_;
-    toolbar_ = Add<ToolbarView>(f.Coolbar2, this);
-    if (auto* hilfe = qobject_cast<QToolButton*>(toolbar_->ButtonWidget(QStringLiteral("btnHilfe")))) {
-        hilfe->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        hilfe->setIcon(HilfeIcon());
+    MainWindowControls& f = form_.Controls();
+    toolbar_ = AddView<ToolbarView>(f.Coolbar2, *this);
+    if (auto* helpButton = qobject_cast<QToolButton*>(toolbar_->ButtonWidget(QStringLiteral("btnHilfe")))) {
+        helpButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        helpButton->setIcon(HelpIcon());
     }
 
-    auto* optionen = Add<FrameView>(f.sevFrameOptionen, this);
-    optionen->setFlat(true);
-    Add<CommandButtonView>(f.cmdAuswahlImport, optionen);
-    Add<CommandButtonView>(f.cmdAuswahlExport, optionen);
-    Add<CommandButtonView>(f.cmdTrafoStart, optionen);
+    auto* optionPanel = AddView<FrameView>(f.sevFrameOptionen, *this);
+    optionPanel->setFlat(true);
+    AddView<CommandButtonView>(f.cmdAuswahlImport, *optionPanel);
+    AddView<CommandButtonView>(f.cmdAuswahlExport, *optionPanel);
+    AddView<CommandButtonView>(f.cmdTrafoStart, *optionPanel);
 
-    auto* system = Add<FrameView>(f.frameSystem, optionen);
+    auto* systemFrame = AddView<FrameView>(f.frameSystem, *optionPanel);
     for (int i = 0; i < f.Startsys.Count(); ++i)
-        Add<OptionButtonView>(f.Startsys[i], system);
-    Add<ComboBoxView>(f.cmbStartsys, system);
-    Add<ComboBoxView>(f.cmbStartZone, system);
-    Add<LabelView>(f.lblNaeherungshoehe, system);
-    Add<TextBoxView>(f.orthoNaeherungshoehe, system);
-    Add<LabelView>(f.lblNaeherungshoeheEinheit, system);
-    auto* abbildung = Add<FrameView>(f.frameAbbildung, system);
+        AddView<OptionButtonView>(f.Startsys[i], *systemFrame);
+    AddView<ComboBoxView>(f.cmbStartsys, *systemFrame);
+    AddView<ComboBoxView>(f.cmbStartZone, *systemFrame);
+    AddView<LabelView>(f.lblNaeherungshoehe, *systemFrame);
+    AddView<TextBoxView>(f.orthoNaeherungshoehe, *systemFrame);
+    AddView<LabelView>(f.lblNaeherungshoeheEinheit, *systemFrame);
+    auto* mappingFrame = AddView<FrameView>(f.frameAbbildung, *systemFrame);
     for (int i = 0; i < f.StartAbbildung.Count(); ++i)
-        Add<OptionButtonView>(f.StartAbbildung[i], abbildung);
+        AddView<OptionButtonView>(f.StartAbbildung[i], *mappingFrame);
 
-    auto* zone = Add<FrameView>(f.frameZone, optionen);
-    Add<OptionButtonView>(f.BtZoneStart, zone);
-    Add<OptionButtonView>(f.BtZoneZiel, zone);
-    Add<ComboBoxView>(f.zielZone, zone);
-    Add<CommandButtonView>(f.cmdZoneAendern, zone);
-    Add<CheckBoxView>(f.chkZoneIndividuell, zone);
+    auto* zoneFrame = AddView<FrameView>(f.frameZone, *optionPanel);
+    AddView<OptionButtonView>(f.BtZoneStart, *zoneFrame);
+    AddView<OptionButtonView>(f.BtZoneZiel, *zoneFrame);
+    AddView<ComboBoxView>(f.zielZone, *zoneFrame);
+    AddView<CommandButtonView>(f.cmdZoneAendern, *zoneFrame);
+    AddView<CheckBoxView>(f.chkZoneIndividuell, *zoneFrame);
 
-    auto* paraTrafo = Add<FrameView>(f.frameParaTrafo, optionen);
-    auto* auswahl = Add<FrameView>(f.frameAuswParaTrafo, paraTrafo);
+    auto* transformationFrame = AddView<FrameView>(f.frameParaTrafo, *optionPanel);
+    auto* typeFrame = AddView<FrameView>(f.frameAuswParaTrafo, *transformationFrame);
     for (int i = 0; i < f.AuswahlTrafoTyp.Count(); ++i)
-        Add<OptionButtonView>(f.AuswahlTrafoTyp[i], auswahl);
-    auto* geoid = Add<FrameView>(f.frameGeoidModell, paraTrafo);
-    Add<LabelView>(f.lblGeoidmodell, geoid);
-    Add<ComboBoxView>(f.cmbGeoidmodell, geoid);
-    Add<CheckBoxView>(f.chkUndulationMinus, geoid);
-    auto* hinRueck = Add<FrameView>(f.frameParaTrafoHinRueck, paraTrafo);
-    Add<ComboBoxView>(f.ComboTrafoPara, hinRueck);
-    Add<LabelView>(f.lblTrafoParaStart, hinRueck);
-    Add<TextBoxView>(f.txtTrafoParaStart, hinRueck);
-    Add<LabelView>(f.lblTrafoParaZiel, hinRueck);
-    Add<TextBoxView>(f.txtTrafoParaZiel, hinRueck);
+        AddView<OptionButtonView>(f.AuswahlTrafoTyp[i], *typeFrame);
+    auto* geoidFrame = AddView<FrameView>(f.frameGeoidModell, *transformationFrame);
+    AddView<LabelView>(f.lblGeoidmodell, *geoidFrame);
+    AddView<ComboBoxView>(f.cmbGeoidmodell, *geoidFrame);
+    AddView<CheckBoxView>(f.chkUndulationMinus, *geoidFrame);
+    auto* directionFrame = AddView<FrameView>(f.frameParaTrafoHinRueck, *transformationFrame);
+    AddView<ComboBoxView>(f.ComboTrafoPara, *directionFrame);
+    AddView<LabelView>(f.lblTrafoParaStart, *directionFrame);
+    AddView<TextBoxView>(f.txtTrafoParaStart, *directionFrame);
+    AddView<LabelView>(f.lblTrafoParaZiel, *directionFrame);
+    AddView<TextBoxView>(f.txtTrafoParaZiel, *directionFrame);
     for (int i = 0; i < f.AuswahlTrafoRichtung.Count(); ++i)
-        Add<OptionButtonView>(f.AuswahlTrafoRichtung[i], hinRueck);
+        AddView<OptionButtonView>(f.AuswahlTrafoRichtung[i], *directionFrame);
 
-    tabStrip_ = Add<TabStripView>(f.sevTabStrip1, this);
+    tabStrip_ = AddView<TabStripView>(f.sevTabStrip1, *this);
     const auto grids = f.TabGrids();
     for (std::size_t i = 0; i < grids.size(); ++i)
-        grids_.push_back(Add<GridView>(*grids[i], tabStrip_->Page(static_cast<int>(i) + 1)));
+        grids_.push_back(AddView<GridView>(*grids[i], *tabStrip_->Page(static_cast<int>(i) + 1)));
 
-    statusBar_ = Add<StatusBarView>(f.xpStatusBar1, this);
-    // Panel widths in pixels: the status label, the import file, zone, scale and false easting of the start
-    // side, progress or target zone, target scale and false easting, the transformation and the last panel.
-    constexpr int kPanelBreiten[] = {70, 220, 70, 90, 90, 90, 90, 90, 200, 0};
+    statusBar_ = AddView<StatusBarView>(f.xpStatusBar1, *this);
+    // Panel widths in pixels: the status label, the import file, zoneFrame, scale and false easting of the
+    // start side, progress or target zoneFrame, target scale and false easting, the transformation and the
+    // last panel.
+    constexpr int kPanelWidths[] = {70, 220, 70, 90, 90, 90, 90, 90, 200, 0};
     for (int panel = 1; panel <= 10; ++panel) {
-        if (QLabel* label = statusBar_->Panel(panel)) label->setMinimumWidth(kPanelBreiten[panel - 1]);
+        if (QLabel* label = statusBar_->Panel(panel)) label->setMinimumWidth(kPanelWidths[panel - 1]);
     }
 }
 
@@ -165,14 +164,14 @@ QWidget* FormLumetraWindow::ControlWidget(const QString& name) const {
 }
 
 void FormLumetraWindow::ResizeForm() {
-    FensterGroesse groesse;
+    WindowSize windowSize;
     const QRect frame = frameGeometry();
-    groesse.outerWidth = PixelsToTwips(frame.width());
-    groesse.outerHeight = PixelsToTwips(frame.height());
-    groesse.clientWidth = PixelsToTwips(width());
-    groesse.clientHeight = PixelsToTwips(height());
-    groesse.minimized = isMinimized();
-    form_.Form_Resize(groesse);
+    windowSize.outerWidth = PixelsToTwips(frame.width());
+    windowSize.outerHeight = PixelsToTwips(frame.height());
+    windowSize.clientWidth = PixelsToTwips(width());
+    windowSize.clientHeight = PixelsToTwips(height());
+    windowSize.minimized = isMinimized();
+    form_.Form_Resize(windowSize);
 }
 
 void FormLumetraWindow::resizeEvent(QResizeEvent* event) {

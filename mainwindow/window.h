@@ -18,7 +18,7 @@ class TabStripView;
 class GridView;
 
 // The program's icon: a survey mark (a circle with a cross) on a blue square.
-QIcon ProgrammIcon();
+QIcon ProgramIcon();
 
 class FormLumetraWindow : public QWidget {
   public:
@@ -40,8 +40,6 @@ class FormLumetraWindow : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    template <class View, class Control>
-    View* Add(Control& control, QWidget* parent);
     void BuildViews();
     void ResizeForm();
 

@@ -73,6 +73,15 @@ void GeoidGrid::throwOutside(int row, int column) const {
 
 GeoidGrid GeoidGrid::load(const std::filesystem::path& path) {
     const std::string name = path.filename().string();
+    // Only a plain file has a size to read: a folder opens, but reports no length that means anything.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status)) {
+        throw GridError("Die Gitterdatei " + quoted(name) + " ist ein Ordner, keine lesbare Datei.");
+    }
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        throw GridError("Die Gitterdatei " + quoted(name) + " ist keine lesbare Datei.");
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         throw GridError("Die Gitterdatei " + quoted(name) + " fehlt oder kann nicht gelesen werden.");

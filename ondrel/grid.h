@@ -46,9 +46,10 @@ double nodeValueFromStored(std::int32_t stored);
 
 class GeoidGrid {
   public:
-    // Reads and checks the whole file. Throws GridError when the file cannot be read, when its header is
-    // impossible (step not positive, fewer than two nodes along an axis) or when it is shorter than its
-    // nodes need. Bytes after the last node are ignored (copies of the grid may end in CR LF).
+    // Reads and checks the whole file. Throws GridError when the file is missing, is no plain file (a folder
+    // of that name) or cannot be read, when its header is impossible (step not positive, fewer than two nodes
+    // along an axis) or when it is shorter than its nodes need. Bytes after the last node are ignored (copies
+    // of the grid may end in CR LF).
     static GeoidGrid load(const std::filesystem::path& path);
     // The same for bytes in memory; `name` is the file name used in messages.
     static GeoidGrid fromBytes(std::span<const unsigned char> bytes, const std::string& name = "ondrel");

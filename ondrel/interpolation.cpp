@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ondrel {
 
@@ -28,6 +29,40 @@ constexpr BicubicWeights kWeights = {{
     {-6, 6, -6, 6, -3, -3, 3, 3, -4, 4, 2, -2, -2, -2, -1, -1},
     {4, -4, 4, -4, 2, 2, -2, -2, 2, -2, -2, 2, 1, 1, 1, 1},
 }};
+
+// c = kWeights · x, each row summed from k = 0 upwards. weightedGeneral is the plain product. For finite x,
+// weightedFinite gives the same bits faster: its terms are unrolled with the weights as constants, and the
+// zero-weight terms are left out, since adding 0 · x (+0 or -0) to a sum that starts at +0 never changes it.
+// Only for infinite or NaN x, where 0 · x is NaN, do the two differ.
+BicubicCoefficients weightedGeneral(const std::array<double, 16>& x) {
+    BicubicCoefficients c{};
+    for (std::size_t i = 0; i < 16; ++i) {
+        double sum = 0;
+        for (std::size_t k = 0; k < 16; ++k)
+            sum += kWeights[i][k] * x[k];
+        c[i / 4][i % 4] = sum;
+    }
+    return c;
+}
+
+template <std::size_t I, std::size_t K>
+void addTerm(double& sum, const std::array<double, 16>& x) {
+    if constexpr (kWeights[I][K] != 0) sum += static_cast<double>(kWeights[I][K]) * x[K];
+}
+
+template <std::size_t I, std::size_t... K>
+double weightedRow(const std::array<double, 16>& x, std::index_sequence<K...>) {
+    double sum = 0;
+    (addTerm<I, K>(sum, x), ...);
+    return sum;
+}
+
+template <std::size_t... I>
+BicubicCoefficients weightedFinite(const std::array<double, 16>& x, std::index_sequence<I...>) {
+    BicubicCoefficients c{};
+    ((c[I / 4][I % 4] = weightedRow<I>(x, std::make_index_sequence<16>{})), ...);
+    return c;
+}
 
 // The 4 x 4 nodes around a cell: z[i][j], i from the node row above the cell's northern edge southwards,
 // j from the node column west of the cell's western edge eastwards. The cell's corners are
@@ -150,14 +185,8 @@ BicubicCoefficients bcucof(const CornerValues& y, const CornerValues& y1, const 
         x[k + 8] = y2[k] * d2;
         x[k + 12] = y12[k] * d1d2;
     }
-    BicubicCoefficients c{};
-    for (std::size_t i = 0; i < 16; ++i) {
-        double sum = 0;
-        for (std::size_t k = 0; k < 16; ++k)
-            sum += kWeights[i][k] * x[k];
-        c[i / 4][i % 4] = sum;
-    }
-    return c;
+    const bool finite = std::all_of(x.begin(), x.end(), [](double v) { return std::isfinite(v); });
+    return finite ? weightedFinite(x, std::make_index_sequence<16>{}) : weightedGeneral(x);
 }
 
 double bcuint(const CornerValues& y, const CornerValues& y1, const CornerValues& y2, const CornerValues& y12,

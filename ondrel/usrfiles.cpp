@@ -1,5 +1,6 @@
 #include "ondrel/usrfiles.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -14,26 +15,40 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// The next blank-separated token as a finite number; advances pos past it.
+// The next blank-separated token as a finite number; advances pos past it. The number is read straight
+// from the line: it fills its token exactly when it ends at a blank or at the end of the line.
 std::optional<double> nextNumber(std::string_view line, std::size_t& pos) {
     while (pos < line.size() && isBlank(line[pos]))
         ++pos;
-    std::size_t end = pos;
-    while (end < line.size() && !isBlank(line[end]))
-        ++end;
-    std::string_view token = line.substr(pos, end - pos);
-    pos = end;
+    const char* first = line.data() + pos;
+    const char* const end = line.data() + line.size();
     // from_chars takes no plus sign; allow one, but not one before another sign.
-    if (!token.empty() && token.front() == '+') {
-        token.remove_prefix(1);
-        if (!token.empty() && token.front() == '-') return std::nullopt;
+    if (first != end && *first == '+') {
+        ++first;
+        if (first != end && *first == '-') return std::nullopt;
     }
-    if (token.empty()) return std::nullopt;
     double value = 0;
-    const auto [last, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (ec != std::errc{} || last != token.data() + token.size() || !std::isfinite(value))
-        return std::nullopt;
+    const auto [last, ec] = std::from_chars(first, end, value);
+    if (ec != std::errc{} || (last != end && !isBlank(*last)) || !std::isfinite(value)) return std::nullopt;
+    pos = static_cast<std::size_t>(last - line.data());
     return value;
+}
+
+// The first CR or LF in text from `from` on, or npos. LF is looked for first, window by window, and CR only
+// before it: two fast searches per line, and a file of CR-only lines is not searched to its end per line.
+std::size_t findLineEnd(std::string_view text, std::size_t from) {
+    constexpr std::size_t kWindow = 256;
+    while (from < text.size()) {
+        const char* const begin = text.data() + from;
+        const std::size_t length = std::min(kWindow, text.size() - from);
+        const auto* lineFeed = static_cast<const char*>(std::memchr(begin, '\n', length));
+        const std::size_t beforeLineFeed = lineFeed ? static_cast<std::size_t>(lineFeed - begin) : length;
+        if (const auto* carriageReturn = static_cast<const char*>(std::memchr(begin, '\r', beforeLineFeed)))
+            return from + static_cast<std::size_t>(carriageReturn - begin);
+        if (lineFeed) return from + beforeLineFeed;
+        from += length;
+    }
+    return std::string_view::npos;
 }
 
 // Right-aligned fixed-point field; false when the value does not fit.
@@ -83,7 +98,7 @@ bool LineReader::next(std::string_view& line) {
     }
     std::size_t searchFrom = begin_;
     for (;;) {
-        const std::size_t stop = buffer_.find_first_of("\r\n", searchFrom);
+        const std::size_t stop = findLineEnd(buffer_, searchFrom);
         if (stop != std::string::npos) {
             line = std::string_view(buffer_).substr(begin_, stop - begin_);
             skipLineFeed_ = buffer_[stop] == '\r';

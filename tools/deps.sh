@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-qpa-plugins libsqlite3-dev
+    qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     proj-bin libproj-dev proj-data qpdf poppler-utils libjpeg-turbo-progs
 )

@@ -41,16 +41,16 @@ void StartUpToUsableWindow(benchmark::State& state) {
     ScriptedServices services;
     ServicesScope scope(services);
     for (auto _ : state) {
-        StartParameter parameter;
-        parameter.programmVerzeichnis = programFolder.path();
-        parameter.prozessEnde = [](int) {};
+        StartSettings parameter;
+        parameter.programFolder = programFolder.path();
+        parameter.processEnd = [](int) {};
         FormLumetra form(std::move(parameter));
         FormLumetraWindow window(form);
         form.Form_Load();
         window.show();
         window.repaint();
         QApplication::processEvents();
-        benchmark::DoNotOptimize(form.GridTrafoSys.RowCount());
+        benchmark::DoNotOptimize(form.Controls().GridTrafoSys.RowCount());
     }
     if (!services.messages.empty()) state.SkipWithError("start-up showed a message");
 }

@@ -1,11 +1,12 @@
 // The bound point grid over a table "Daten" of 2,000,000 points with its 40 fields: binding, windows of rows
 // anywhere, refreshes, and a view scrolled from top to bottom.
 // The table is built once in the temporary folder (about 0.5 GB) and kept for later runs.
+// Every figure comes with its floor, measured in the same iteration: bare SQLite reading the same rows on a
+// connection of its own (x_floor: the grid's time over the floor's).
 
 #include "platform/grid/dbrowsource.h"
 #include "platform/grid/grid.h"
 #include "platform/grid/gridview.h"
-#include "platform/grid/sqliterowsource.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,7 +16,10 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <vector>
 
 namespace vermalto {
 namespace {
@@ -131,73 +135,224 @@ const QString& Table() {
     return path;
 }
 
-std::unique_ptr<SqliteRowSource> Source() {
-    return SqliteRowSource::OpenFile(Table(), "Daten", "Punkt");
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Binding: the exact count and the order of two million rows.
+// The floor: bare SQLite on a read-only connection of its own, every field read as text.
+class BareTable {
+  public:
+    BareTable() {
+        sqlite3_open_v2(Table().toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_prepare_v2(db_, "SELECT * FROM Daten WHERE rowid = ?1", -1, &fetch_, nullptr);
+        sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &version_, nullptr);
+    }
+    ~BareTable() {
+        sqlite3_finalize(fetch_);
+        sqlite3_finalize(version_);
+        sqlite3_close(db_);
+    }
+    BareTable(const BareTable&) = delete;
+    BareTable& operator=(const BareTable&) = delete;
+
+    // The row ids in the grid's order.
+    std::vector<std::int64_t> ReadOrder() const {
+        std::vector<std::int64_t> order;
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db_, "SELECT rowid FROM Daten ORDER BY Punkt", -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            order.push_back(sqlite3_column_int64(stmt, 0));
+        sqlite3_finalize(stmt);
+        return order;
+    }
+    // Rows [first, first + count) of the order, every field, in one read transaction; returns the bytes
+    // read.
+    std::size_t ReadRows(const std::vector<std::int64_t>& order, int first, int count) const {
+        sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+        std::size_t bytes = 0;
+        const int end = std::min(first + count, static_cast<int>(order.size()));
+        for (int i = std::max(first, 0); i < end; ++i) {
+            sqlite3_bind_int64(fetch_, 1, order[static_cast<std::size_t>(i)]);
+            if (sqlite3_step(fetch_) == SQLITE_ROW) {
+                for (int c = 0; c < kFieldCount; ++c) {
+                    benchmark::DoNotOptimize(sqlite3_column_text(fetch_, c));
+                    bytes += static_cast<std::size_t>(sqlite3_column_bytes(fetch_, c));
+                }
+            }
+            sqlite3_reset(fetch_);
+        }
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        return bytes;
+    }
+    // The cheapest question whether the file changed.
+    std::int64_t DataVersion() const {
+        sqlite3_step(version_);
+        const std::int64_t version = sqlite3_column_int64(version_, 0);
+        sqlite3_reset(version_);
+        return version;
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* fetch_ = nullptr;
+    sqlite3_stmt* version_ = nullptr;
+};
+
+const std::vector<std::int64_t>& Order() {
+    static const std::vector<std::int64_t> order = BareTable().ReadOrder();
+    return order;
+}
+
+// Grid and floor times of a benchmark: the grid's time is the benchmark's, the ratio a counter.
+class FloorRatio {
+  public:
+    explicit FloorRatio(benchmark::State& state) : state_(state) {}
+    ~FloorRatio() {
+        if (floor_ <= 0) return;
+        state_.counters["floor_ms"] = floor_ * 1000 / static_cast<double>(state_.iterations());
+        state_.counters["x_floor"] = grid_ / floor_;
+    }
+    void AddGrid(double seconds) {
+        grid_ += seconds;
+        state_.SetIterationTime(seconds);
+    }
+    void AddFloor(double seconds) { floor_ += seconds; }
+
+  private:
+    benchmark::State& state_;
+    double grid_ = 0;
+    double floor_ = 0;
+};
+
+// The grid's row source as the program binds it: the engine's query cursor on the table of an open
+// database.
+std::unique_ptr<DbRowSource> Source(const db::Database& database) {
+    return std::make_unique<DbRowSource>(database, "Daten", "Punkt");
+}
+
+db::Database OpenDatabase() {
+    return db::Database::Open(Table());
+}
+
+// Binding to the open database, as the program binds its point table again (after a run, on a refresh that
+// found rows added or removed): the exact count and the order of two million rows. Floor: reading the order
+// on an open connection.
 void BM_BindTwoMillionRows(benchmark::State& state) {
-    Table();
+    const BareTable bare;
+    const db::Database database = OpenDatabase();
+    Grid("GridKooDb").BindRowSource(Source(database));  // the first bind, which fills the database's cache
+    FloorRatio ratio(state);
     for (auto _ : state) {
-        Grid grid("GridKooDb");
-        grid.BindRowSource(Source());
-        benchmark::DoNotOptimize(grid.RowCount());
+        auto start = Clock::now();
+        {
+            Grid grid("GridKooDb");
+            grid.BindRowSource(Source(database));
+            benchmark::DoNotOptimize(grid.RowCount());
+        }
+        ratio.AddGrid(SecondsSince(start));
+        start = Clock::now();
+        benchmark::DoNotOptimize(bare.ReadOrder().size());
+        ratio.AddFloor(SecondsSince(start));
     }
 }
-BENCHMARK(BM_BindTwoMillionRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BindTwoMillionRows)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Opening the database and binding, cold: the database's cache (64 MB) fills while the order is read.
+// Floor: opening a connection (2 MB cache) and reading the order.
+void BM_OpenAndBind(benchmark::State& state) {
+    Table();
+    FloorRatio ratio(state);
+    for (auto _ : state) {
+        auto start = Clock::now();
+        {
+            Grid grid("GridKooDb");
+            grid.BindRowSource(Source(OpenDatabase()));
+            benchmark::DoNotOptimize(grid.RowCount());
+        }
+        ratio.AddGrid(SecondsSince(start));
+        start = Clock::now();
+        benchmark::DoNotOptimize(BareTable().ReadOrder().size());
+        ratio.AddFloor(SecondsSince(start));
+    }
+}
+BENCHMARK(BM_OpenAndBind)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A window of 50 rows as the view asks for them, at the start, the middle and the end, from cold caches.
+// Floor: the same 50 rows read by their ids.
 void BM_WindowOf50Rows(benchmark::State& state) {
+    const BareTable bare;
+    const db::Database database = OpenDatabase();
     Grid grid("GridKooDb");
-    grid.BindRowSource(Source());
+    grid.BindRowSource(Source(database));
     const int first = static_cast<int>(state.range(0) * (kRows - 50) / 100) + 1;
+    FloorRatio ratio(state);
     for (auto _ : state) {
-        state.PauseTiming();
         grid.RefreshGrid();  // drops the cached rows (nothing changed, so no new query)
-        state.ResumeTiming();
+        auto start = Clock::now();
         for (int row = first; row < first + 50; ++row) {
             for (int column = 1; column <= kFieldCount; ++column)
                 benchmark::DoNotOptimize(grid.CellText(row, column));
         }
+        ratio.AddGrid(SecondsSince(start));
+        start = Clock::now();
+        benchmark::DoNotOptimize(bare.ReadRows(Order(), first - 1, 50));
+        ratio.AddFloor(SecondsSince(start));
     }
 }
-BENCHMARK(BM_WindowOf50Rows)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowOf50Rows)->Arg(0)->Arg(50)->Arg(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // RefreshGrid when the table did not change (the window's resize handler calls it for every grid).
+// Floor: asking SQLite whether the file changed.
 void BM_RefreshUnchanged(benchmark::State& state) {
+    const BareTable bare;
+    const db::Database database = OpenDatabase();
     Grid grid("GridKooDb");
-    grid.BindRowSource(Source());
-    for (auto _ : state)
+    grid.BindRowSource(Source(database));
+    FloorRatio ratio(state);
+    for (auto _ : state) {
+        auto start = Clock::now();
         grid.RefreshGrid();
+        ratio.AddGrid(SecondsSince(start));
+        start = Clock::now();
+        benchmark::DoNotOptimize(bare.DataVersion());
+        ratio.AddFloor(SecondsSince(start));
+    }
 }
-BENCHMARK(BM_RefreshUnchanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshUnchanged)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// RefreshGrid after a run changed the table: the order is taken again.
+// RefreshGrid after a run changed a value of the table. Floor: reading the order again.
 void BM_RefreshAfterChange(benchmark::State& state) {
-    sqlite3* db = nullptr;
-    sqlite3_open(Table().toUtf8().constData(), &db);
+    const BareTable bare;
+    db::Database database = OpenDatabase();
     Grid grid("GridKooDb");
-    grid.BindRowSource(std::make_unique<SqliteRowSource>(db, "Daten", "Punkt"));
+    grid.BindRowSource(Source(database));
+    FloorRatio ratio(state);
     int n = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        const QByteArray sql = "UPDATE Daten SET sYeZiel = '" + QByteArray::number(++n) + "' WHERE rowid = 1";
-        sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
-        state.ResumeTiming();
+        database.Execute("UPDATE Daten SET sYeZiel = ? WHERE rowid = 1", {QString::number(++n)});
+        auto start = Clock::now();
         grid.RefreshGrid();
+        ratio.AddGrid(SecondsSince(start));
+        start = Clock::now();
+        benchmark::DoNotOptimize(bare.ReadOrder().size());
+        ratio.AddFloor(SecondsSince(start));
     }
     grid.Unbind();
-    sqlite3_close(db);
+    database.Close();
 }
-BENCHMARK(BM_RefreshAfterChange)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RefreshAfterChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The view scrolled from top to bottom in 200 jumps of the scroll bar, each drawn at once.
+// The view scrolled from top to bottom in 200 jumps of the scroll bar, each drawn at once. Floor: the rows
+// shown at each jump read by their ids.
 void BM_ScrollViewTopToBottom(benchmark::State& state) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
     char name[] = "grid_bench";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
+    const BareTable bare;
     Grid grid("GridKooDb");
     grid.onRowDisplay = [](GridRowDisplay& row) {  // as the rounding marker: reads six cells a row
         const bool marked = row.CellText("sYe") != row.CellText("sYori");
@@ -208,57 +363,43 @@ void BM_ScrollViewTopToBottom(benchmark::State& state) {
     GridView view(grid, nullptr);
     view.resize(1400, 800);
     view.show();
-    grid.BindRowSource(Source());
+    const db::Database database = OpenDatabase();
+    grid.BindRowSource(Source(database));
     QApplication::processEvents();
     QScrollBar* bar = view.Table()->verticalScrollBar();
     if (view.Table()->viewport()->height() < 100 || bar->maximum() < kRows / 2) {
         state.SkipWithError("view not laid out");
         return;
     }
+    const int shown = view.Table()->rowAt(view.Table()->viewport()->height() - 1) + 1;
     int painted = 0;
     grid.onRowDisplay = [&painted, display = grid.onRowDisplay](GridRowDisplay& row) {
         ++painted;
         display(row);
     };
     constexpr int kJumps = 200;
+    FloorRatio ratio(state);
+    std::vector<int> tops;
     for (auto _ : state) {
+        tops.clear();
+        auto start = Clock::now();
         for (int step = 0; step <= kJumps; ++step) {
             bar->setValue(static_cast<int>(static_cast<long long>(bar->maximum()) * step / kJumps));
             view.Table()->viewport()->repaint();
+            tops.push_back(bar->value());
         }
+        ratio.AddGrid(SecondsSince(start));
+        start = Clock::now();
+        for (const int top : tops)
+            benchmark::DoNotOptimize(bare.ReadRows(Order(), top, shown));
+        ratio.AddFloor(SecondsSince(start));
         grid.RefreshGrid();  // the next pass draws from cold caches again
     }
     state.counters["rows_drawn"] = painted;
     state.counters["jumps"] = kJumps + 1;
     grid.Unbind();
 }
-BENCHMARK(BM_ScrollViewTopToBottom)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The same through the program's database engine.
-void BM_DbBindAndWindowAtEnd(benchmark::State& state) {
-    Table();
-    for (auto _ : state) {
-        db::Database database = db::Database::Open(Table());
-        Grid grid("GridKooDb");
-        grid.BindRowSource(std::make_unique<DbRowSource>(database, "Daten", "Punkt"));
-        for (int row = kRows - 49; row <= kRows; ++row)
-            benchmark::DoNotOptimize(grid.CellText(row, 1));
-        grid.Unbind();
-        database.Close();
-    }
-}
-BENCHMARK(BM_DbBindAndWindowAtEnd)->Unit(benchmark::kMillisecond);
-
-void BM_DbRefreshUnchanged(benchmark::State& state) {
-    db::Database database = db::Database::Open(Table());
-    Grid grid("GridKooDb");
-    grid.BindRowSource(std::make_unique<DbRowSource>(database, "Daten", "Punkt"));
-    for (auto _ : state)
-        grid.RefreshGrid();
-    grid.Unbind();
-    database.Close();
-}
-BENCHMARK(BM_DbRefreshUnchanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollViewTopToBottom)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace vermalto

@@ -124,21 +124,32 @@ FieldType FieldTypeOfDeclaration(const char* declared) {
 
 namespace {
 
-// Copies the leading ASCII units of a UTF-16 text as bytes; returns how many it copied.
+// Copies the leading ASCII units of a UTF-16 text as bytes, one by one; returns how many it copied.
+std::size_t NarrowAsciiTail(const char16_t* in, char* out, std::size_t size) {
+    std::size_t i = 0;
+    for (; i < size && in[i] < 0x80; ++i)
+        out[i] = static_cast<char>(in[i]);
+    return i;
+}
+
+// The same, eight units at a time where it can.
 std::size_t NarrowAscii(const char16_t* in, char* out, std::size_t size) {
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
-    for (; i + 8 <= size; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const auto block = [&](std::size_t at) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
         const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, nonAscii), _mm_setzero_si128());
-        if (_mm_movemask_epi8(ascii) != 0xFFFF) break;
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(units, units));
-    }
+        if (_mm_movemask_epi8(ascii) != 0xFFFF) return false;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(units, units));
+        return true;
+    };
+    for (; i + 8 <= size; i += 8)
+        if (!block(i)) return i + NarrowAsciiTail(in + i, out + i, size - i);
+    // The last units of a text of at least eight: one more block, overlapping the ones before.
+    if (i < size && size >= 8 && block(size - 8)) return size;
 #endif
-    for (; i < size && in[i] < 0x80; ++i)
-        out[i] = static_cast<char>(in[i]);
-    return i;
+    return i + NarrowAsciiTail(in + i, out + i, size - i);
 }
 
 }  // namespace
@@ -163,14 +174,15 @@ void BindValue(sqlite3_stmt* statement, int parameter, const Value& value, std::
     const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
     if (scratch.size() < 3 * size) scratch.resize(3 * size);
     char* out = scratch.data();
-    // The ASCII part, the common case, eight units at a time.
-    std::size_t i = NarrowAscii(units, out, size);
-    out += i;
-    for (; i < size; ++i) {
+    // Runs of ASCII, the common case, eight units at a time; between them one character at a time.
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t ascii = NarrowAscii(units + i, out, size - i);
+        i += ascii;
+        out += ascii;
+        if (i == size) break;
         const char32_t unit = units[i];
-        if (unit < 0x80) {
-            *out++ = static_cast<char>(unit);
-        } else if (unit < 0x800) {
+        if (unit < 0x800) {
             *out++ = static_cast<char>(0xC0 | (unit >> 6));
             *out++ = static_cast<char>(0x80 | (unit & 0x3F));
         } else if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < size && units[i + 1] >= 0xDC00 &&
@@ -187,6 +199,7 @@ void BindValue(sqlite3_stmt* statement, int parameter, const Value& value, std::
             *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
             *out++ = static_cast<char>(0x80 | (code & 0x3F));
         }
+        ++i;
     }
     sqlite3_bind_text(statement, parameter, scratch.data(), static_cast<int>(out - scratch.data()),
                       SQLITE_STATIC);
@@ -237,16 +250,27 @@ void FieldLookup::Assign(std::vector<QString> names) {
     }
 }
 
+namespace {
+
+// The same UTF-16 units: the common case of a name written as defined, compared without a call into Qt.
+bool SameUnits(QStringView a, QStringView b) {
+    return a.size() == b.size() &&
+           std::memcmp(a.data(), b.data(), static_cast<std::size_t>(a.size()) * sizeof(QChar)) == 0;
+}
+
+}  // namespace
+
 int FieldLookup::Find(QStringView name, int& hint) const {
     const int count = Count();
-    if (hint >= 0 && hint < count && names_[static_cast<size_t>(hint)] == name) return hint++;
+    if (hint >= 0 && hint < count && SameUnits(names_[static_cast<size_t>(hint)], name)) return hint++;
     if (slots_.empty()) return -1;
     const std::size_t hash = FoldedHash(name);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = hash & mask; slots_[slot].index >= 0; slot = (slot + 1) & mask) {
         const Slot& entry = slots_[slot];
-        if (entry.hash == hash &&
-            QStringView(names_[static_cast<size_t>(entry.index)]).compare(name, Qt::CaseInsensitive) == 0) {
+        if (entry.hash != hash) continue;
+        const QString& candidate = names_[static_cast<size_t>(entry.index)];
+        if (SameUnits(candidate, name) || QStringView(candidate).compare(name, Qt::CaseInsensitive) == 0) {
             hint = entry.index + 1;
             return entry.index;
         }
@@ -265,11 +289,14 @@ const IndexInfo* TableInfo::FindIndex(const QString& index) const {
 
 namespace {
 
-// Appends per committed batch: large enough that single-record writes cost almost nothing. A rewrite of an
-// existing record counts as many appends, because the batch's in-memory journal holds a copy of every page
-// it touched: smaller batches keep that journal a few megabytes, reused instead of allocated anew.
-constexpr int kBatchWrites = 16384;
-constexpr int kRewriteWeight = 16;
+// Appends per committed batch: large enough that single-record writes cost almost nothing. Appended records
+// fill new pages, which need no journal; but every commit writes out the index pages the batch touched, and
+// the next batch journals them again when it touches them: with point numbers in scattered order that is
+// most of the index, so appends commit rarely. A rewrite of an existing record counts as many appends,
+// because the batch's in-memory journal holds a copy of every page it touched: batches of 1024 rewrites keep
+// that journal a few megabytes, reused instead of allocated anew.
+constexpr int kBatchWrites = 1 << 20;
+constexpr int kRewriteWeight = 1024;
 
 }  // namespace
 
@@ -320,6 +347,7 @@ void Connection::BeginWrite() {
 
 void Connection::EndWrite(WriteKind kind) {
     ++generation_;
+    ++writes_;
     pendingWrites_ += kind == WriteKind::Rewrite ? kRewriteWeight : 1;
     if (pendingWrites_ >= kBatchWrites) Commit();
 }
@@ -328,6 +356,35 @@ void Connection::Commit() {
     pendingWrites_ = 0;
     ++generation_;
     if (!sqlite3_get_autocommit(handle_)) Run("COMMIT");
+}
+
+std::uint64_t Connection::ForeignCommits() {
+    static const QString sql = QStringLiteral("PRAGMA data_version");
+    Statement version = Acquire(sql);
+    const int code = sqlite3_step(version.get());
+    if (code != SQLITE_ROW) {
+        const Error error = SqliteError(handle_, code);
+        Release(sql, std::move(version));
+        throw error;
+    }
+    const std::int64_t value = sqlite3_column_int64(version.get(), 0);
+    Release(sql, std::move(version));
+    if (value != dataVersion_) {
+        dataVersion_ = value;
+        ++foreignCommits_;
+    }
+    return foreignCommits_;
+}
+
+bool Connection::BeginRead() {
+    if (!sqlite3_get_autocommit(handle_)) return false;
+    Run("BEGIN");
+    return true;
+}
+
+void Connection::EndRead() noexcept {
+    if (pendingWrites_ == 0 && !sqlite3_get_autocommit(handle_))
+        sqlite3_exec(handle_, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 void Connection::Salvage() noexcept {
@@ -354,6 +411,7 @@ std::shared_ptr<const TableInfo> Connection::Table(const QString& table) {
 void Connection::SchemaChanged() {
     tables_.clear();
     ++generation_;
+    ++writes_;
 }
 
 namespace {
@@ -623,6 +681,12 @@ QString Database::Path() const {
 
 void Database::Flush() {
     Use().connection->Commit();
+}
+
+std::uint64_t Database::ChangeStamp() const {
+    Connection& connection = *Use().connection;
+    // Both counts only grow, so their sum changes whenever one of them does.
+    return connection.writes() + connection.ForeignCommits();
 }
 
 QStringList Database::TableNames() const {

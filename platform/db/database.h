@@ -28,6 +28,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -73,6 +74,10 @@ class Database {
     QString Path() const;
     // Commits the pending batch of writes of this database's connection.
     void Flush();
+    // A count that changes whenever the data may have changed since it was last taken: a write or a change
+    // of the tables through this engine (committed or not), or a commit of another connection to the file.
+    // Cheap enough to ask on every redraw.
+    std::uint64_t ChangeStamp() const;
 
     // Table definitions.
     QStringList TableNames() const;  // the tables in order of creation; the engine's own tables not included
@@ -127,6 +132,11 @@ class Recordset {
     // Query cursors only: the 0-based position of the current record; setting it makes that record current.
     int AbsolutePosition() const;
     void SetAbsolutePosition(int position);
+    // Query cursors only: the records at positions [first, first + count) (fewer at the end), each as the
+    // texts of its fields in field order as textOrEmpty gives them; a record deleted since the query was
+    // opened gives empty texts. Reads a window of records (a screen of a grid) in a few steps under one
+    // hold of the file, and leaves nothing open; the current record stays as it was.
+    std::vector<QStringList> ReadTexts(int first, int count);
 
     // Fields, by name (ignoring case) or by 0-based number. Reading without a current record fails with
     // NoCurrentRecord; an unknown name is an engine error.

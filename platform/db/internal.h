@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -107,6 +108,14 @@ class Connection {
     void Salvage() noexcept;
     // Changes with every write: values read from a statement before a write may no longer be valid.
     std::uint64_t generation() const { return generation_; }
+    // Counts the writes and table changes through this connection, committed or not.
+    std::uint64_t writes() const { return writes_; }
+    // Counts the commits of other connections to the file seen so far; asks the file each time.
+    std::uint64_t ForeignCommits();
+    // One read transaction across many reads: BeginRead begins it (true) unless a transaction is open
+    // already; EndRead ends it unless writes joined it, which then stay in the batch of writes.
+    bool BeginRead();
+    void EndRead() noexcept;
 
     // Table definitions, read once and kept until the schema changes.
     std::shared_ptr<const TableInfo> Table(const QString& table);
@@ -125,6 +134,9 @@ class Connection {
     QHash<QString, std::shared_ptr<const TableInfo>> tables_;  // by lower-case name
     int pendingWrites_ = 0;
     std::uint64_t generation_ = 0;
+    std::uint64_t writes_ = 0;
+    std::int64_t dataVersion_ = -1;
+    std::uint64_t foreignCommits_ = 0;
 };
 
 class RecordsetState;
@@ -158,6 +170,7 @@ class RecordsetState {
     virtual int RecordCount() = 0;
     virtual int AbsolutePosition() const { throw Unsupported(); }
     virtual void SetAbsolutePosition(int) { throw Unsupported(); }
+    virtual std::vector<QStringList> ReadTexts(int, int) { throw Unsupported(); }
 
     virtual const FieldLookup& Fields() const = 0;
     virtual FieldType TypeOf(int field) const = 0;

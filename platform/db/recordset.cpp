@@ -1,10 +1,14 @@
 #include "platform/db/database.h"
 #include "platform/db/internal.h"
 
+#include "foundation/numtext.h"
+
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <unordered_map>
 
@@ -34,6 +38,23 @@ void GiveBack(Connection& connection, Borrowed& borrowed) noexcept {
 
 Borrowed Borrow(Connection& connection, const QString& sql) {
     return Borrowed{sql, connection.Acquire(sql)};
+}
+
+// A result column as text, as Value::textOrEmpty gives it (numbers as plain number text, null as the
+// empty text), without making a Value first: a window of a grid reads thousands of them.
+QString ColumnText(sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return QString::number(sqlite3_column_int64(statement, column));
+        case SQLITE_FLOAT:
+            return NumText(sqlite3_column_double(statement, column));
+        default:
+            break;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
 }
 
 // A value converted to the type of the field that takes it.
@@ -156,7 +177,12 @@ class TableCursor final : public RecordsetState {
     void Write(int field, Value&& value) override {
         if (mode_ == Mode::None) throw NoEdit();
         const auto f = static_cast<size_t>(field);
-        buffer_[f] = ForField(std::move(value), info_->fields[f].type);
+        const FieldType type = info_->fields[f].type;
+        // A text for a text field, the common case, is taken as it is.
+        if (value.kind() == Value::Kind::Text && (type == FieldType::Text || type == FieldType::Memo))
+            buffer_[f] = std::move(value);
+        else
+            buffer_[f] = ForField(std::move(value), type);
         if (!dirty_[f]) {
             dirty_[f] = 1;
             ++dirtyCount_;
@@ -215,11 +241,16 @@ class TableCursor final : public RecordsetState {
     void CancelUpdate() override {
         mode_ = Mode::None;
         if (dirtyCount_ == 0) return;
-        for (size_t f = 0; f < dirty_.size(); ++f) {
-            if (dirty_[f]) {
-                dirty_[f] = 0;
-                buffer_[f] = Value();
-            }
+        const auto clear = [this](size_t f) {
+            dirty_[f] = 0;
+            buffer_[f] = Value();
+        };
+        if (dirty_.size() <= 64) {
+            for (std::uint64_t bits = mask_; bits != 0; bits &= bits - 1)
+                clear(static_cast<size_t>(std::countr_zero(bits)));
+        } else {
+            for (size_t f = 0; f < dirty_.size(); ++f)
+                if (dirty_[f]) clear(f);
         }
         dirtyCount_ = 0;
         mask_ = 0;
@@ -296,6 +327,7 @@ class TableCursor final : public RecordsetState {
             GiveBack(connection, borrowed);
         for (auto& [mask, borrowed] : updates_)
             GiveBack(connection, borrowed);
+        lastWrite_ = LastWrite{};
         row_ = nullptr;
     }
 
@@ -375,10 +407,16 @@ class TableCursor final : public RecordsetState {
     // fields; otherwise borrowed into `temporary` for this one write.
     sqlite3_stmt* WriteStatement(bool adding, Borrowed& temporary) {
         if (dirty_.size() <= 64) {
+            // A run of writes sets the same fields record after record: the last statement serves again.
+            if (lastWrite_.statement && lastWrite_.mask == mask_ && lastWrite_.adding == adding)
+                return lastWrite_.statement;
             auto& cache = adding ? inserts_ : updates_;
             auto it = cache.find(mask_);
-            if (it != cache.end()) return it->second.get();
-            return (cache[mask_] = Borrow(connection(), WriteSql(adding))).get();
+            sqlite3_stmt* statement = it != cache.end()
+                                          ? it->second.get()
+                                          : (cache[mask_] = Borrow(connection(), WriteSql(adding))).get();
+            lastWrite_ = LastWrite{mask_, adding, statement};
+            return statement;
         }
         temporary = Borrow(connection(), WriteSql(adding));
         return temporary.get();
@@ -430,6 +468,12 @@ class TableCursor final : public RecordsetState {
     std::vector<std::string> scratch_;  // one per field, and the last one for a seek key
     std::unordered_map<std::uint64_t, Borrowed> inserts_;
     std::unordered_map<std::uint64_t, Borrowed> updates_;
+    struct LastWrite {
+        std::uint64_t mask = 0;
+        bool adding = false;
+        sqlite3_stmt* statement = nullptr;  // owned by inserts_ or updates_
+    };
+    LastWrite lastWrite_;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -486,6 +530,39 @@ class QueryCursor final : public RecordsetState {
         MoveTo(position);
     }
 
+    std::vector<QStringList> ReadTexts(int first, int count) override {
+        if (first < 0 || count < 0) throw InvalidArgument(QString::number(first));
+        const int end = static_cast<int>(std::min<std::int64_t>(std::int64_t{first} + count, count_));
+        std::vector<QStringList> rows(static_cast<size_t>(std::max(0, end - first)));
+        const int fields = lookup_.Count();
+        if (!keyset_) {
+            for (int i = first; i < end; ++i) {
+                QStringList& cells = rows[static_cast<size_t>(i - first)];
+                for (int f = 0; f < fields; ++f)
+                    cells << cells_[static_cast<size_t>(i * fields + f)].textOrEmpty();
+            }
+            return rows;
+        }
+        Connection& connection = this->connection();
+        // One statement holds the file for its records; more of them share one read transaction.
+        const bool began = end - first > kWindowChunk && connection.BeginRead();
+        try {
+            for (int chunk = first; chunk < end; chunk += kWindowChunk)
+                ReadChunk(chunk, std::min(end, chunk + kWindowChunk), first, rows);
+        } catch (...) {
+            if (began) connection.EndRead();
+            throw;
+        }
+        if (began) connection.EndRead();
+        // A record deleted since the query was opened.
+        for (QStringList& cells : rows) {
+            if (cells.isEmpty())
+                for (int f = 0; f < fields; ++f)
+                    cells << QString();
+        }
+        return rows;
+    }
+
     const FieldLookup& Fields() const override { return lookup_; }
     FieldType TypeOf(int field) const override { return types_[static_cast<size_t>(field)]; }
 
@@ -507,10 +584,54 @@ class QueryCursor final : public RecordsetState {
     }
 
   protected:
-    void ReleaseStatements() noexcept override { GiveBack(connection(), fetch_); }
+    void ReleaseStatements() noexcept override {
+        GiveBack(connection(), fetch_);
+        GiveBack(connection(), window_);
+    }
 
   private:
+    // Records read by one statement of a window: one lock and one cursor for all of them.
+    static constexpr int kWindowChunk = 256;
+
     void MoveTo(int position) { position_ = position; }
+
+    // Reads the records at positions [from, to) into rows[position - first]; a record not found leaves
+    // its row empty. Nothing stays open.
+    void ReadChunk(int from, int to, int first, std::vector<QStringList>& rows) {
+        Connection& connection = this->connection();
+        if (!window_) {
+            QString sql =
+                QStringLiteral("SELECT rowid, * FROM ") + table_ + QStringLiteral(" WHERE rowid IN (?");
+            for (int i = 1; i < kWindowChunk; ++i)
+                sql += QStringLiteral(",?");
+            window_ = Borrow(connection, sql + QLatin1Char(')'));
+        }
+        sqlite3_stmt* statement = window_.get();
+        // Where each record goes: (rowid, row) sorted by rowid; a keyset holds every rowid once.
+        std::vector<std::pair<std::int64_t, int>> places;
+        places.reserve(static_cast<size_t>(to - from));
+        for (int i = from; i < to; ++i) {
+            const std::int64_t rowid = rowids_[static_cast<size_t>(i)];
+            places.emplace_back(rowid, i - first);
+            sqlite3_bind_int64(statement, i - from + 1, rowid);
+        }
+        std::sort(places.begin(), places.end());
+        for (int p = to - from; p < kWindowChunk; ++p)
+            sqlite3_bind_null(statement, p + 1);
+        const int fields = lookup_.Count();
+        int code;
+        while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+            const std::int64_t rowid = sqlite3_column_int64(statement, 0);
+            const auto place = std::lower_bound(places.begin(), places.end(), std::pair{rowid, INT_MIN});
+            if (place == places.end() || place->first != rowid) continue;
+            QStringList& cells = rows[static_cast<size_t>(place->second)];
+            cells.reserve(fields);
+            for (int f = 0; f < fields; ++f)
+                cells << ColumnText(statement, f + 1);
+        }
+        sqlite3_reset(statement);
+        if (code != SQLITE_DONE) throw SqliteError(connection.handle(), code);
+    }
 
     void TakeColumns(sqlite3_stmt* statement) {
         std::vector<QString> names;
@@ -542,6 +663,7 @@ class QueryCursor final : public RecordsetState {
 
     void OpenKeyset(const QString& table, const QString& rest, const std::vector<Value>& parameters) {
         Connection& connection = this->connection();
+        table_ = table;
         fetch_ = Borrow(connection,
                         QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE rowid = ?1"));
         Borrowed keys = Borrow(connection, QStringLiteral("SELECT rowid FROM ") + table + rest);
@@ -568,8 +690,10 @@ class QueryCursor final : public RecordsetState {
     FieldLookup lookup_;
     std::vector<FieldType> types_;
     bool keyset_ = false;
+    QString table_;
     std::vector<std::int64_t> rowids_;
     Borrowed fetch_;
+    Borrowed window_;
     int fetchedPosition_ = -1;
     std::uint64_t fetchedGeneration_ = 0;
     std::vector<Value> cells_;
@@ -649,6 +773,10 @@ int Recordset::AbsolutePosition() const {
 
 void Recordset::SetAbsolutePosition(int position) {
     Use().SetAbsolutePosition(position);
+}
+
+std::vector<QStringList> Recordset::ReadTexts(int first, int count) {
+    return Use().ReadTexts(first, count);
 }
 
 int Recordset::FieldCount() const {

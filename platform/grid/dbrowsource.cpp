@@ -28,16 +28,11 @@ DbRowSource::~DbRowSource() {
     Detach();
 }
 
-QString DbRowSource::Fingerprint() {
-    // Two queries: together SQLite would scan the table instead of its smallest index.
-    const auto single = [this](const QString& sql) {
-        db::Recordset result = database_.OpenRecordset(sql);
-        const QString text = result.Field(0).textOrEmpty();
-        result.Close();
-        return text;
-    };
-    return single(QStringLiteral("SELECT count(*) FROM ") + table_) + u'/' +
-           single(QStringLiteral("SELECT max(rowid) FROM ") + table_);
+db::Value DbRowSource::Single(const QString& sql) {
+    db::Recordset result = database_.OpenRecordset(sql);
+    db::Value value = result.Field(0);
+    result.Close();
+    return value;
 }
 
 void DbRowSource::Open() {
@@ -46,12 +41,15 @@ void DbRowSource::Open() {
     try {
         QString sql = QStringLiteral("SELECT * FROM ") + table_;
         if (!orderBy_.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy_;
-        fingerprint_ = Fingerprint();
+        stamp_ = database_.ChangeStamp();
         records_ = database_.OpenRecordset(sql);
         names_.clear();
         for (int i = 0; i < records_.FieldCount(); ++i)
             names_ << records_.FieldName(i);
         count_ = records_.RecordCount();
+        // The cursor holds every row of the table: its count is the table's.
+        shape_ = {db::Value(std::int64_t{count_}),
+                  Single(QStringLiteral("SELECT max(rowid) FROM ") + table_)};
         ok_ = true;
     } catch (const Error& error) {
         error_ = error.description();
@@ -63,26 +61,8 @@ void DbRowSource::Open() {
 bool DbRowSource::FetchRows(int first, int count, std::vector<QStringList>& rows) {
     rows.clear();
     if (!ok_ || first < 0 || count <= 0) return false;
-    const int end = std::min(first + count, count_);
-    const int fields = static_cast<int>(names_.size());
     try {
-        for (int i = first; i < end; ++i) {
-            records_.SetAbsolutePosition(i);
-            QStringList cells;
-            cells.reserve(fields);
-            try {
-                for (int f = 0; f < fields; ++f)
-                    cells << records_.Field(f).textOrEmpty();
-            } catch (const Error& error) {
-                if (error.kind() != ErrorKind::NoCurrentRecord && error.kind() != ErrorKind::EngineError)
-                    throw;
-                // A record deleted since the query was opened shows empty until the next refresh.
-                cells.clear();
-                for (int f = 0; f < fields; ++f)
-                    cells << QString();
-            }
-            rows.push_back(std::move(cells));
-        }
+        rows = records_.ReadTexts(first, count);
     } catch (const Error& error) {
         error_ = error.description();
         rows.clear();
@@ -97,7 +77,13 @@ void DbRowSource::Refresh() {
         return;
     }
     try {
-        if (ok_ && Fingerprint() == fingerprint_) return;
+        const std::uint64_t stamp = database_.ChangeStamp();
+        if (ok_ && stamp == stamp_) return;
+        stamp_ = stamp;
+        // Two queries: together SQLite would scan the table instead of its smallest index.
+        const Shape shape{Single(QStringLiteral("SELECT count(*) FROM ") + table_),
+                          Single(QStringLiteral("SELECT max(rowid) FROM ") + table_)};
+        if (ok_ && shape == shape_) return;
     } catch (const Error& error) {
         error_ = error.description();
     }

@@ -1,7 +1,8 @@
 #pragma once
 // A bound grid's rows from a table of an open database of the program's database engine, through the
 // engine's own query cursor: "SELECT * FROM <table> [ORDER BY <field>]" on the database's one connection, so
-// the grid also sees writes that are not committed yet.
+// the grid also sees writes that are not committed yet. The cursor keeps the order as row ids, so a window
+// of rows anywhere in millions is read at once; nothing stays open between windows.
 
 #include "platform/db/database.h"
 #include "platform/grid/rowsource.h"
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <vector>
 
 namespace vermalto {
@@ -27,14 +29,21 @@ class DbRowSource : public GridRowSource {
     QStringList ColumnNames() const override { return names_; }
     int RowCount() const override { return count_; }
     bool FetchRows(int first, int count, std::vector<QStringList>& rows) override;
-    // Values changed in place show without a refresh; rows added or removed are taken up here (the query
-    // is opened again only when the table's count or newest row changed).
+    // Values changed in place show without a refresh; rows added or removed are taken up here. Nothing is
+    // read when nothing was written since (ChangeStamp); the query is opened again only when the table's
+    // count or newest row changed.
     void Refresh() override;
     void Detach() override;
 
   private:
+    // What tells rows added or removed: the number of rows and the newest row id.
+    struct Shape {
+        db::Value count;
+        db::Value newest;
+        friend bool operator==(const Shape&, const Shape&) = default;
+    };
     void Open();
-    QString Fingerprint();
+    db::Value Single(const QString& sql);
 
     db::Database database_;
     db::Recordset records_;
@@ -42,7 +51,8 @@ class DbRowSource : public GridRowSource {
     QString orderBy_;
     QStringList names_;
     int count_ = 0;
-    QString fingerprint_;
+    std::uint64_t stamp_ = 0;
+    Shape shape_;
     bool ok_ = false;
     QString error_;
 };

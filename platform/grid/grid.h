@@ -32,6 +32,12 @@ struct GridColumn {
     bool visible = true;
 };
 
+// One row of a list grid.
+struct GridListRow {
+    QStringList cells;
+    bool checked = false;
+};
+
 // Per-cell display set by the row display handler; unset colours draw as the grid's defaults.
 struct GridCellStyle {
     std::optional<std::uint32_t> backColor;
@@ -196,12 +202,12 @@ class Grid : public Control {
     // Display of a row's cells, from onRowDisplay (computed once per row until the next refresh).
     const std::vector<GridCellStyle>& RowStyle(int row) const;
 
-    // --- files ---
+    // --- files (gridfile.h) ---
     // The grid's own file (columns with key, caption, width, visibility, fitting width; rows with check
     // marks), written atomically. False when it cannot be written.
     bool SaveGridFile(const QString& path) const;
-    // Restores what SaveGridFile wrote; false when the file is missing or not a complete grid file, and
-    // the grid then stays as it was.
+    // Restores what SaveGridFile wrote; false when the file is missing, damaged or not a complete grid
+    // file, and the grid then stays as it was (its rows, columns and redraw state). Throws nothing.
     bool LoadGridFile(const QString& path);
     // Text export: one CR LF line per row, every column's text in column order, separated by the
     // separator, no header; written atomically. Raises onExportRow per row.
@@ -227,10 +233,6 @@ class Grid : public Control {
     std::uint64_t DataRevision() const { return dataRevision_; }
 
   private:
-    struct ListRow {
-        QStringList cells;
-        bool checked = false;
-    };
     struct Block {
         std::vector<QStringList> rows;
         std::uint64_t lastUse = 0;
@@ -241,12 +243,11 @@ class Grid : public Control {
     void Notify();
     const QStringList* BoundRow(int row) const;
     void DropCaches() const;
-    std::vector<int> ParseColumnList(const QString& columns) const;
     void RemoveRowsAt(const std::vector<int>& rows);
     void ClampRows();
 
     std::vector<GridColumn> columns_;
-    std::vector<ListRow> rows_;
+    std::vector<GridListRow> rows_;
     std::unique_ptr<GridRowSource> source_;
     int boundRowCount_ = 0;
     std::set<int> boundChecked_;

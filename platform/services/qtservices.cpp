@@ -221,10 +221,6 @@ QDateTime QtServices::Now() {
     return QDateTime::currentDateTime();
 }
 
-void QtServices::Quit(int exitCode) {
-    QCoreApplication::exit(exitCode);
-}
-
 bool InstallGermanQtTranslation(QCoreApplication& app) {
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

@@ -26,7 +26,6 @@ class QtServices : public Services {
     void DoEvents() override;
     void SetWaitCursor(bool on) override;
     QDateTime Now() override;
-    void Quit(int exitCode) override;
 
   private:
     bool ShowFileDialog(FileDialogState& dialog, bool save);

@@ -83,7 +83,6 @@ void ScriptedServices::ClearRecord() {
     processes.clear();
     doEventsCount = 0;
     waitCursorHistory.clear();
-    quitCode.reset();
 }
 
 int ScriptedServices::PendingAnswers() const {
@@ -175,10 +174,6 @@ void ScriptedServices::SetWaitCursor(bool on) {
 
 QDateTime ScriptedServices::Now() {
     return now_ ? *now_ : QDateTime::currentDateTime();
-}
-
-void ScriptedServices::Quit(int exitCode) {
-    quitCode = exitCode;
 }
 
 }  // namespace vermalto

@@ -117,8 +117,6 @@ class Services {
     virtual void SetWaitCursor(bool on) = 0;
     // Local date and time now.
     virtual QDateTime Now() = 0;
-    // Ends the program with an exit code once the running event handler returns.
-    virtual void Quit(int exitCode) = 0;
 };
 
 // The services in use. When none is installed, a process-wide ScriptedServices with default answers serves,
@@ -205,7 +203,6 @@ class ScriptedServices : public Services {
     int doEventsCount = 0;
     bool waitCursor = false;
     std::vector<bool> waitCursorHistory;
-    std::optional<int> quitCode;
 
     // Texts of all message boxes so far, in order.
     QStringList MessageTexts() const;
@@ -228,7 +225,6 @@ class ScriptedServices : public Services {
     void DoEvents() override;
     void SetWaitCursor(bool on) override;
     QDateTime Now() override;
-    void Quit(int exitCode) override;
 
   private:
     bool AnswerDialog(FileDialogState& dialog, bool save, std::deque<DialogAnswer>& queue);

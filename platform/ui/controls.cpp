@@ -1,5 +1,7 @@
 #include "platform/ui/controls.h"
 
+#include "foundation/text.h"
+
 #include <QColor>
 #include <QGuiApplication>
 #include <QPalette>
@@ -500,6 +502,10 @@ void PopupMenu::Popup() {
 
 void PopupMenu::ClickItem(int index) {
     if (index >= 0 && index < ItemCount() && onItemClick) onItemClick(index);
+}
+
+int ListFindText(const ListControl& list, QStringView text) {
+    return ListFindText(list.Items(), text);
 }
 
 }  // namespace vermalto

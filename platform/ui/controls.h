@@ -259,6 +259,9 @@ class ListControl : public Control {
     QString text_;
 };
 
+// Index (from 0) of the first entry of the list whose whole text occurs within `text`; 0 when none does.
+int ListFindText(const ListControl& list, QStringView text);
+
 class ComboBox : public ListControl {
   public:
     using ListControl::ListControl;

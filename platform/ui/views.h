@@ -4,6 +4,7 @@
 // nothing. Views are Qt children of their parent widget; a control inside a frame must have the frame's view
 // (or a widget inside it) as parent, so that a disabled frame disables it on screen.
 // Measures: a control whose width is set (twips) is placed absolutely; otherwise a layout may place it.
+// A window attaches one view per control with AddView (below).
 
 #include "platform/ui/controls.h"
 
@@ -19,6 +20,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include <concepts>
 #include <vector>
 
 class QToolButton;
@@ -40,6 +42,20 @@ class ViewOf : public ControlView {
     void Attach() { control_->AttachView(this); }
     C* control_;
 };
+
+// Attaches a new view of the control: View(control, &parent) made a Qt child of `parent`, which owns it and
+// deletes it with itself, and named after the control (objectName is the control's Name()), so a window and
+// its tests find a control's widget by the program's name for it. The view shows the control's state at
+// once. Any view type fits that is a widget made from (its control, parent widget), the grid's view too.
+//     auto* frame = AddView<FrameView>(form.frameZone, *this);
+//     AddView<OptionButtonView>(form.BtZoneStart, *frame);
+template <class View, class C>
+View* AddView(C& control, QWidget& parent) {
+    static_assert(std::derived_from<View, QWidget>, "a view is a widget, owned by its parent");
+    auto* view = new View(control, &parent);  // owned by its parent
+    view->setObjectName(control.Name());
+    return view;
+}
 
 // Enabled (own flag), visibility, tooltip, colour and geometry of a control onto its widget.
 // paintBackColor: paint an explicit back colour (text boxes, frames, labels).

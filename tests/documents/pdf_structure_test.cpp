@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace vermalto {
 namespace {
@@ -297,6 +301,62 @@ TEST(PdfStructure, LinesPerPageBelowOneIsRefused) {
     pdf.PrintLine("b");
     pdf.PrintLine("c");
     EXPECT_EQ(pdf.PageNumber(), 3);
+}
+
+// Readers take a number without a decimal point as a 64-bit integer at most, and the page's numbers are sums
+// of up to three coordinates: values beyond 1e18 points are refused like a lines-per-page value below 1.
+TEST(PdfStructure, CoordinatesBeyondTheLimitAreRefused) {
+    constexpr float kHuge = 1e19f;
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const MemoryBitmap pixel(1, 1, 0);
+    const std::pair<const char*, std::function<void(clsPDF&)>> kRefused[] = {
+        {"MoveTo", [](clsPDF& p) { p.MoveTo(kHuge, 0); }},
+        {"DrawLineTo", [](clsPDF& p) { p.DrawLineTo(0, -kHuge); }},
+        {"DrawCurveTo", [](clsPDF& p) { p.DrawCurveTo(0, 0, 0, 0, 0, 3e38f); }},
+        {"DrawLine", [](clsPDF& p) { p.DrawLine(0, 0, kInf, 0); }},
+        {"DrawBox", [](clsPDF& p) { p.DrawBox(0, 0, 10, -kHuge, -1); }},
+        {"DrawBox NaN", [](clsPDF& p) { p.DrawBox(std::nanf(""), 0, 10, 10); }},
+        {"DrawCircle", [](clsPDF& p) { p.DrawCircle(0, 0, kHuge); }},
+        {"DrawCircle beyond by its radius", [](clsPDF& p) { p.DrawCircle(9e17f, 0, 2e17f); }},
+        {"DrawText", [](clsPDF& p) { p.DrawText(kHuge, 0, "x"); }},
+        {"DrawPicture", [&](clsPDF& p) { p.DrawPicture(0, 0, 10, kHuge, pixel); }},
+        {"DrawPicture1", [&](clsPDF& p) { p.DrawPicture1(-kInf, 0, 10, 10, pixel); }},
+        {"SetWidth", [](clsPDF& p) { p.SetWidth(kHuge); }},
+        {"SetHeight", [](clsPDF& p) { p.SetHeight(-kHuge); }},
+        {"SetLeftMargin", [](clsPDF& p) { p.SetLeftMargin(kHuge); }},
+        {"SetTopMargin", [](clsPDF& p) { p.SetTopMargin(kInf); }},
+        {"SetDrawWidth", [](clsPDF& p) { p.SetDrawWidth(kHuge); }},
+    };
+    clsPDF pdf(FixedClock());
+    pdf.PrintLine("a");
+    pdf.DrawLine(0, 0, 10, 10);
+    const std::string before = pdf.Value();
+    for (const auto& [name, call] : kRefused)
+        EXPECT_THROW(call(pdf), std::invalid_argument) << name;
+    EXPECT_EQ(pdf.Value(), before);
+    EXPECT_EQ(pdf.Width(), 596.0f);
+    EXPECT_EQ(pdf.Height(), 842.0f);
+    EXPECT_EQ(pdf.LeftMargin(), 80.0f);
+    EXPECT_EQ(pdf.TopMargin(), 60.0f);
+    EXPECT_EQ(pdf.DrawWidth(), 0.0f);
+
+    // Everything at the limit, with the largest sums the writer forms: the document passes qpdf.
+    constexpr float kLimit = 1e18f;
+    clsPDF large(FixedClock());
+    large.SetWidth(kLimit);
+    large.SetHeight(kLimit);
+    large.SetLeftMargin(-kLimit);
+    large.SetTopMargin(-kLimit);
+    large.SetDrawWidth(kLimit);
+    large.PrintLine("a");
+    large.DrawBox(kLimit, -kLimit, -kLimit, -kLimit);
+    large.DrawCircle(-5e17f, -5e17f, 5e17f);
+    large.DrawPicture(kLimit, -kLimit, -kLimit, -kLimit, pixel);
+    large.DrawText(-kLimit, -kLimit, "b", 1.0f);
+    large.NewPage();
+    TempDir dir;
+    SaveChecked(large, dir, "large.pdf");
+    SaveChecked(pdf, dir, "refused.pdf");
 }
 
 TEST(PdfStructure, EventsPlaceDrawingUnderAndOverTheText) {

@@ -20,10 +20,6 @@ const QString kRestoredText =
 
 class DecimalSeparatorTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        DezimaltrennerGeprueft = false;
-        DezimaltrennerOriginal = true;
-    }
     // Start-up settings of the user: comma or point.
     static void StartWith(const char* decimal, const char* thousands) {
         SetzeDezimaltrennzeichen(QString::fromUtf8(decimal), QString::fromUtf8(thousands), false);
@@ -31,36 +27,37 @@ class DecimalSeparatorTest : public ::testing::Test {
 
     ScriptedServices services_;
     ServicesScope scope_{services_};
+    DecimalSeparatorState state_;
 };
 
 TEST_F(DecimalSeparatorTest, PointSettingsChangeNothing) {
     StartWith(".", ",");
-    PruefeDezimaltrennzeichen();
+    PruefeDezimaltrennzeichen(state_);
     EXPECT_TRUE(services_.messages.empty());
-    EXPECT_TRUE(DezimaltrennerOriginal);
-    EXPECT_TRUE(DezimaltrennerGeprueft);
-    EXPECT_EQ(AktuellesZahlenformat().zahlTausender, QStringLiteral(","));
+    EXPECT_TRUE(state_.DezimaltrennerOriginal);
+    EXPECT_TRUE(state_.checked);
+    EXPECT_EQ(CurrentNumberFormat().numberThousands, QStringLiteral(","));
 
-    DezimaltrennerZuruecksetzen();
+    RestoreDecimalSeparator(state_);
     EXPECT_TRUE(services_.messages.empty());
-    EXPECT_EQ(FormatiereEinsKommaEins(), QStringLiteral("1.1"));
+    EXPECT_EQ(FormatOnePointOne(), QStringLiteral("1.1"));
 }
 
 TEST_F(DecimalSeparatorTest, CommaSettingsSwitchOnceAndAreSetBackAtTheEnd) {
     StartWith(",", " ");
-    PruefeDezimaltrennzeichen();
+    PruefeDezimaltrennzeichen(state_);
     ASSERT_EQ(services_.messages.size(), 1u);
     EXPECT_EQ(services_.messages[0].prompt, kSwitchedText);
     EXPECT_EQ(services_.messages[0].title, kSwitchedTitle);
     EXPECT_EQ(services_.messages[0].Icon(), vbExclamation);
-    EXPECT_FALSE(DezimaltrennerOriginal);
+    EXPECT_FALSE(state_.DezimaltrennerOriginal);
 
-    EXPECT_EQ(FormatiereEinsKommaEins(), QStringLiteral("1.1"));
-    const Zahlenformat& f = AktuellesZahlenformat();
-    EXPECT_EQ(f.zahlDezimal, QStringLiteral("."));
-    EXPECT_EQ(f.zahlTausender, QStringLiteral(" "));
-    EXPECT_EQ(f.waehrungDezimal, QStringLiteral("."));
-    EXPECT_EQ(f.waehrungTausender, QStringLiteral(" "));
+    EXPECT_EQ(FormatOnePointOne(), QStringLiteral("1.1"));
+    const NumberFormat& f = CurrentNumberFormat();
+    EXPECT_EQ(f.numberDecimal, QStringLiteral("."));
+    EXPECT_EQ(f.numberThousands, QStringLiteral(" "));
+    EXPECT_EQ(f.currencyDecimal, QStringLiteral("."));
+    EXPECT_EQ(f.currencyThousands, QStringLiteral(" "));
     // The process itself now reads and writes numbers with ".".
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%.1f", 1.1);
@@ -69,43 +66,43 @@ TEST_F(DecimalSeparatorTest, CommaSettingsSwitchOnceAndAreSetBackAtTheEnd) {
     EXPECT_EQ(QLocale().toString(1.1), QStringLiteral("1.1"));
 
     // A second check finds the point and neither switches nor says anything.
-    PruefeDezimaltrennzeichen();
+    PruefeDezimaltrennzeichen(state_);
     EXPECT_EQ(services_.messages.size(), 1u);
 
     // The orderly end sets "," and "." (not what was there before) and says so, once.
-    DezimaltrennerZuruecksetzen();
+    RestoreDecimalSeparator(state_);
     ASSERT_EQ(services_.messages.size(), 2u);
     EXPECT_EQ(services_.messages[1].prompt, kRestoredText);
     EXPECT_EQ(services_.messages[1].Icon(), vbInformation);
-    EXPECT_TRUE(DezimaltrennerOriginal);
-    EXPECT_EQ(AktuellesZahlenformat().zahlDezimal, QStringLiteral(","));
-    EXPECT_EQ(AktuellesZahlenformat().zahlTausender, QStringLiteral("."));
-    DezimaltrennerZuruecksetzen();
+    EXPECT_TRUE(state_.DezimaltrennerOriginal);
+    EXPECT_EQ(CurrentNumberFormat().numberDecimal, QStringLiteral(","));
+    EXPECT_EQ(CurrentNumberFormat().numberThousands, QStringLiteral("."));
+    RestoreDecimalSeparator(state_);
     EXPECT_EQ(services_.messages.size(), 2u);
 }
 
 TEST_F(DecimalSeparatorTest, LaterChecksSwitchAgainWhileTheCommaIsBack) {
     StartWith(",", ".");
-    PruefeDezimaltrennzeichen();
+    PruefeDezimaltrennzeichen(state_);
     ASSERT_EQ(services_.messages.size(), 1u);
     // Something set the comma again while the program runs: every check switches once more and says so,
     // leaving the flag of the start-up alone.
     StartWith(",", ".");
-    DezimaltrennerOriginal = true;
-    PruefeDezimaltrennzeichen();
+    state_.DezimaltrennerOriginal = true;
+    PruefeDezimaltrennzeichen(state_);
     EXPECT_EQ(services_.messages.size(), 2u);
     EXPECT_EQ(services_.messages[1].prompt, kSwitchedText);
-    EXPECT_TRUE(DezimaltrennerOriginal);
-    EXPECT_EQ(FormatiereEinsKommaEins(), QStringLiteral("1.1"));
+    EXPECT_TRUE(state_.DezimaltrennerOriginal);
+    EXPECT_EQ(FormatOnePointOne(), QStringLiteral("1.1"));
 }
 
 TEST_F(DecimalSeparatorTest, SetzeWritesAllFourItemsAndReportsSuccess) {
     EXPECT_TRUE(SetzeDezimaltrennzeichen(QStringLiteral("."), QStringLiteral(" "), true));
-    const Zahlenformat& f = AktuellesZahlenformat();
-    EXPECT_EQ(f.waehrungDezimal + f.waehrungTausender + f.zahlDezimal + f.zahlTausender,
+    const NumberFormat& f = CurrentNumberFormat();
+    EXPECT_EQ(f.currencyDecimal + f.currencyThousands + f.numberDecimal + f.numberThousands,
               QStringLiteral(". . "));
     EXPECT_TRUE(SetzeDezimaltrennzeichen(QStringLiteral(","), QStringLiteral("."), false));
-    EXPECT_EQ(FormatiereEinsKommaEins(), QStringLiteral("1,1"));
+    EXPECT_EQ(FormatOnePointOne(), QStringLiteral("1,1"));
 }
 
 }  // namespace

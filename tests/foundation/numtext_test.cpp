@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace vermalto {
@@ -132,6 +134,78 @@ TEST(StrictConversions, FailWithTheirKind) {
     EXPECT_EQ(IntLng(-1.5), -2);
     EXPECT_EQ(FixLng(-1.5), -1);
     EXPECT_THROW(IntLng(1e10), Error);
+}
+
+// The edge of the double range. A value whose 15-digit value lies beyond it (DBL_MAX rounds up to
+// 1.79769313486232E+308), or that is not finite at all, has no text that reads back: every rule that works on
+// the 15-digit value fails as an overflow instead of returning 0 or such a text.
+TEST(NumberRules, FifteenDigitValueBeyondTheDoubleRangeIsAnOverflow) {
+    constexpr double kMax = std::numeric_limits<double>::max();
+    const double kBeyond[] = {kMax,
+                              -kMax,
+                              1.7976931348623151e308,  // the first double that rounds up to ...232E+308
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()};
+    const auto expectOverflow = [](const char* rule, double value, const auto& call) {
+        try {
+            const auto result = call();
+            ADD_FAILURE() << rule << "(" << value << ") gave " << ::testing::PrintToString(result);
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::Overflow) << rule << "(" << value << ")";
+        }
+    };
+    for (const double v : kBeyond) {
+        expectOverflow("NumText", v, [&] { return NumText(v).toStdString(); });
+        expectOverflow("FormatFixed", v, [&] { return FormatFixed(v, 3).toStdString(); });
+        expectOverflow("FormatMask", v, [&] { return FormatMask(v, u"0").toStdString(); });
+        expectOverflow("Round", v, [&] { return Round(v, 0); });
+        expectOverflow("Round", v, [&] { return Round(v, 15); });
+    }
+}
+
+// Values up to the edge, tiny ones and denormals: the texts read back with CDbl to the double nearest the
+// 15-digit value (the C library's %.14e and strtod are the independent reading).
+TEST(NumberRules, TextsUpToTheEdgeReadBack) {
+    const double kValues[] = {1.797693134862315e308,  // the last double whose 15-digit value fits
+                              -1.79769313486231e308,
+                              1e308,
+                              std::numeric_limits<double>::min(),
+                              std::numeric_limits<double>::denorm_min(),
+                              -std::numeric_limits<double>::denorm_min(),
+                              2.5e-320};
+    for (const double v : kValues) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.14e", v);
+        const double fifteen = std::strtod(text, nullptr);
+        EXPECT_EQ(CDbl(NumText(v)), fifteen) << text;
+        EXPECT_EQ(Round(v, 0), std::abs(v) >= 0.5 ? fifteen : 0.0) << text;
+        const double fixed = CDbl(FormatFixed(v, 6));
+        EXPECT_EQ(fixed, std::abs(v) >= 1 ? fifteen : Round(v, 6)) << text;
+    }
+    EXPECT_EQ(NumText(1.79769313486231e308), QStringLiteral("179769313486231") + QString(294, u'0'));
+    EXPECT_EQ(FormatFixed(-std::numeric_limits<double>::denorm_min(), 2), QStringLiteral("0.00"));
+}
+
+// A number too small for a double reads as 0, written with an exponent or without one.
+TEST(NumberRules, UnderflowReadsAsZero) {
+    const QString noExponent = QStringLiteral("0.") + QString(400, u'0') + u'1';
+    EXPECT_EQ(CDbl(noExponent), 0.0);
+    EXPECT_EQ(CDbl(u'-' + noExponent), 0.0);
+    EXPECT_EQ(Val(noExponent + u'x'), 0.0);
+    EXPECT_EQ(CDbl(u"1e-400"), 0.0);
+    EXPECT_EQ(CDbl(u"0.001e-99999999999999999999"), 0.0);
+    EXPECT_EQ(CDbl(u"4.94065645841247e-324"), std::numeric_limits<double>::denorm_min());
+    // The same digits the other way round are too large.
+    for (const QString& huge : {QStringLiteral("1") + QString(400, u'0'), QStringLiteral("1e400"),
+                                QStringLiteral("-0.001e99999999999999999999")}) {
+        try {
+            CDbl(huge);
+            ADD_FAILURE() << huge.left(20).toStdString();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::Overflow) << huge.left(20).toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ class PointDbTest : public ::testing::Test {
   protected:
     void SetUp() override {
         services_.SetNow(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 1)));
-        TempVerzeichnis = dir_.path() + u'/';
-        PunktDatenbankErzeugen();
+        state_.TempVerzeichnis = dir_.path() + u'/';
+        PunktDatenbankErzeugen(state_);
     }
     void TearDown() override {
         PunktRecordset.Close();
@@ -45,7 +45,29 @@ class PointDbTest : public ::testing::Test {
     QTemporaryDir dir_;
     ScriptedServices services_;
     ServicesScope scope_{services_};
+    SharedState state_;
+    QString& PunktDatenbankPfad = state_.PunktDatenbankPfad;
+    db::Database& PunktDatenbank = state_.PunktDatenbank;
+    db::Recordset& PunktRecordset = state_.PunktRecordset;
 };
+
+TEST_F(PointDbTest, ASecondInstanceInTheSameSecondGetsADatabaseOfItsOwn) {
+    // The fixture's database stands for the first instance's, which still holds its file.
+    const QString first = PunktDatenbankPfad;
+    SharedState second;
+    second.TempVerzeichnis = state_.TempVerzeichnis;
+    PunktDatenbankErzeugen(second);
+    EXPECT_EQ(second.PunktDatenbankPfad,
+              dir_.path() + QStringLiteral("/tmp_dao_vermalto_07032024090501_2.mdb"));
+    EXPECT_TRUE(QFileInfo(first).isFile());
+    EXPECT_TRUE(QFileInfo(second.PunktDatenbankPfad).isFile());
+    EXPECT_EQ(FreePointDatabasePath(state_.TempVerzeichnis, QStringLiteral("07032024090501")),
+              dir_.path() + QStringLiteral("/tmp_dao_vermalto_07032024090501_3.mdb"));
+    // A file nobody holds is taken over, as before.
+    EXPECT_EQ(FreePointDatabasePath(state_.TempVerzeichnis, QStringLiteral("01012020120000")),
+              dir_.path() + QStringLiteral("/tmp_dao_vermalto_01012020120000.mdb"));
+    db::DeleteDatabaseFile(second.PunktDatenbankPfad);
+}
 
 TEST_F(PointDbTest, StartUpLeavesAnEmptyClosedTableWithFortyFieldsAndTwoIndexes) {
     EXPECT_EQ(PunktDatenbankPfad, dir_.path() + QStringLiteral("/tmp_dao_vermalto_07032024090501.mdb"));

@@ -1,7 +1,6 @@
 #include "foundation/text.h"
 
 #include "platform/services/services.h"
-#include "platform/ui/controls.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +84,17 @@ TEST(ReplaceAll, RepeatsUntilGoneAndAlwaysEnds) {
     EXPECT_EQ(ReplaceAll(u"aab", u"ab", u"bba"), QStringLiteral("bbbbaa"));
 }
 
+TEST(ReplaceAll, RunsThatEndNeedNotEndWithinTheTextLength) {
+    // More passes than the text has characters: 6 passes for 4 characters, 2059 for 13, 50 of equal length.
+    EXPECT_EQ(ReplaceAll(u"   a", u" a", u"aa "), QStringLiteral("aaaaaaaa   "));
+    EXPECT_EQ(ReplaceAll(QString(12, u'a') + u'b', u"ab", u"bba"), QString(4096, u'b') + QString(12, u'a'));
+    EXPECT_EQ(ReplaceAll(u'a' + QString(50, u'b'), u"ab", u"aa"), QString(51, u'a'));
+    // "aab" grows by "bb" and "aa" on either side of one occurrence for ever: the guard ends it.
+    const QString endless = ReplaceAll(u"aab", u"ab", u"bbaa");
+    EXPECT_TRUE(endless.contains(u"ab"));
+    EXPECT_GT(endless.size(), 1 << 15);
+}
+
 TEST(MidFromRight, CountsFromTheRightEnd) {
     EXPECT_EQ(MidFromRight(u"punkte.txt", 1, 4), QStringLiteral(".txt"));
     EXPECT_EQ(MidFromRight(u"punkte.txt", 5, 2), QStringLiteral("te"));
@@ -101,11 +111,6 @@ TEST(ListFindText, FirstEntryContainedInTheText) {
     EXPECT_EQ(ListFindText(QStringList{"A", "Quendra-SN 2016"}, text), 0);
     EXPECT_EQ(ListFindText(QStringList{"A", ""}, text), 1);
     EXPECT_EQ(ListFindText(QStringList{}, text), 0);
-
-    ComboBox combo(QStringLiteral("ComboTrafoPara"));
-    for (const char* item : {"NTv2 BY", "Quendra-SN", "SN"})
-        combo.AddItem(QString::fromUtf8(item));
-    EXPECT_EQ(ListFindText(combo, text), 1);
 }
 
 TEST(IstZiffernfolge, OnlyDigits) {

@@ -26,8 +26,8 @@ struct Ellipsoid {
 
 Ellipsoid FromTable(int row) {
     EllipsoidDaten r;
-    r.A = KoordSystemTabelle()[row].A.toDouble();
-    r.F = KoordSystemTabelle()[row].F.toDouble();
+    r.A = CoordinateSystemTable()[row].A.toDouble();
+    r.F = CoordinateSystemTable()[row].F.toDouble();
     DeriveEllipsoidConstants(r);
     return {r.A, r.B, r.E};
 }

@@ -28,7 +28,7 @@ struct Projected {
     double FE;
 
     Projected(const QString& name, std::int32_t meridian) : ellipsoid(name), L0(meridian) {
-        for (const KoordSystem& row : KoordSystemTabelle()) {
+        for (const KoordSystem& row : CoordinateSystemTable()) {
             if (row.Ellipsoidname != name) continue;
             record.A = row.A.toDouble();
             record.F = row.F.toDouble();

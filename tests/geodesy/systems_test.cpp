@@ -11,7 +11,7 @@ namespace {
 
 // Expected cells: F is 1 / inverse flattening rounded to 15 decimals (WGS1984 takes its F as it is), B is
 // (1 − F) × A; both as 15-digit text.
-TEST(KoordSystemTabelle, FourRowsWithTheirCells) {
+TEST(CoordinateSystemTable, FourRowsWithTheirCells) {
     struct Row {
         const char* system;
         const char* ellipsoid;
@@ -31,7 +31,7 @@ TEST(KoordSystemTabelle, FourRowsWithTheirCells) {
         {"WGS1984", "WGS1984", "6378137", "6356752.31424523", "0.00335281066474", "0.00335281066474",
          "0.9996", ""},
     };
-    const auto& table = KoordSystemTabelle();
+    const auto& table = CoordinateSystemTable();
     for (int i = 0; i < 4; ++i) {
         const Row& r = kRows[i];
         const KoordSystem& row = table[i];
@@ -47,27 +47,27 @@ TEST(KoordSystemTabelle, FourRowsWithTheirCells) {
 }
 
 // WGS1984's flattening is not GRS1980's: the semi-minor axes differ in the fourth decimal of the metre.
-TEST(KoordSystemTabelle, Wgs1984AndGrs1980DifferInTheFourthDecimalOfB) {
-    const double etrs = CDbl(KoordSystemTabelle()[0].B);
-    const double wgs = CDbl(KoordSystemTabelle()[3].B);
+TEST(CoordinateSystemTable, Wgs1984AndGrs1980DifferInTheFourthDecimalOfB) {
+    const double etrs = CDbl(CoordinateSystemTable()[0].B);
+    const double wgs = CDbl(CoordinateSystemTable()[3].B);
     EXPECT_GT(wgs - etrs, 0.0001);
     EXPECT_LT(wgs - etrs, 0.0002);
 }
 
-TEST(KoordSystemTabelle, RowTextsAndColumns) {
+TEST(CoordinateSystemTable, RowTextsAndColumns) {
     EXPECT_EQ(
-        KoordSystemZeile(KoordSystemTabelle()[1]),
+        CoordinateSystemRowText(CoordinateSystemTable()[1]),
         QStringLiteral("GK42/83\tKrassowski\t6378245\t6356863.01877305\t1 / 298.3\t0.003352329869259\t1"));
-    EXPECT_EQ(KoordSystemZeile(KoordSystemTabelle()[2]).split(u'\t').size(), 8);
-    EXPECT_TRUE(KoordSystemZeile(KoordSystemTabelle()[2]).endsWith(u"\t1\tRD40/83 = PD83"));
+    EXPECT_EQ(CoordinateSystemRowText(CoordinateSystemTable()[2]).split(u'\t').size(), 8);
+    EXPECT_TRUE(CoordinateSystemRowText(CoordinateSystemTable()[2]).endsWith(u"\t1\tRD40/83 = PD83"));
 
     QStringList keys;
-    for (const KoordSystemSpalte& c : KoordSystemSpalten()) {
+    for (const CoordinateSystemColumn& c : CoordinateSystemColumns()) {
         keys << c.key;
         EXPECT_EQ(c.widthTwips, c.key == u"Bemerkung" ? 1500 : 1200);
     }
     EXPECT_EQ(keys, (QStringList{"Systemname", "Ellipsoidname", "A", "B", "sF", "F", "M", "Bemerkung"}));
-    EXPECT_EQ(StartEllipsoidNamen(), (QStringList{"GRS1980", "Krassowski", "Bessel", "WGS1984"}));
+    EXPECT_EQ(StartEllipsoidNames(), (QStringList{"GRS1980", "Krassowski", "Bessel", "WGS1984"}));
 }
 
 TEST(DeriveEllipsoidConstants, SemiMinorAxisEccentricityAndScaleRule) {

@@ -96,8 +96,8 @@ TEST(ZoneNrAusMittelmeridian, UtmZoneDigitWithHalvesToEven) {
 }
 
 TEST(ZoneLists, NotationOfMeridianAndSecondNumber) {
-    EXPECT_EQ(UtmZonenListe(), (QStringList{"automatisch", "03/31", "09/32", "15/33", "21/34"}));
-    EXPECT_EQ(GaussKruegerZonenListe(),
+    EXPECT_EQ(UtmZoneList(), (QStringList{"automatisch", "03/31", "09/32", "15/33", "21/34"}));
+    EXPECT_EQ(GaussKruegerZoneList(),
               (QStringList{"automatisch", "03/15", "06/25", "09/35", "12/45", "15/55", "18/65", "21/75"}));
 }
 

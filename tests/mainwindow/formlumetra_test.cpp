@@ -2,6 +2,7 @@
 // the resize rule on a real window, and both ways out with their exit code.
 
 #include "mainwindow/formlumetra.h"
+#include "mainwindow/layout.h"
 #include "mainwindow/version.h"
 #include "mainwindow/window.h"
 
@@ -13,7 +14,10 @@
 #include "platform/services/services.h"
 #include "platform/ui/views.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -21,7 +25,7 @@
 #include <QFontMetrics>
 #include <QTemporaryDir>
 
-#include "tests/mainwindow/testapp.h"
+#include "tests/support/testapp.h"
 
 #include <gtest/gtest.h>
 
@@ -84,10 +88,10 @@ class MainWindow : public ::testing::Test {
     }
 
     void Start(const QString& commandLine = {}) {
-        StartParameter parameter;
-        parameter.programmVerzeichnis = programFolder.path();
-        parameter.kommandozeile = commandLine;
-        parameter.prozessEnde = [this](int code) { exitCode = code; };
+        StartSettings parameter;
+        parameter.programFolder = programFolder.path();
+        parameter.commandLine = commandLine;
+        parameter.processEnd = [this](int code) { exitCode = code; };
         form = std::make_unique<FormLumetra>(std::move(parameter));
         window = std::make_unique<FormLumetraWindow>(*form);
         form->Form_Load();
@@ -112,32 +116,41 @@ TEST_F(MainWindow, StartsWithTheShippedDataFolder) {
     const QByteArray sevenDat = ReadBytes(data + "sys_7Parameter.dat");
     Start();
     EXPECT_TRUE(services.messages.empty()) << services.MessageTexts().join(" | ").toStdString();
-    EXPECT_EQ(form->Caption(), ProgrammCaption(QStringLiteral("Vermalto"), AktuelleVersion()));
+    EXPECT_TRUE(form->SkippedAtStartUp().empty()) << form->SkippedAtStartUp().front().toStdString();
+    EXPECT_EQ(form->Caption(), WindowCaption(QStringLiteral("Vermalto"), CurrentVersion()));
     EXPECT_EQ(window->windowTitle(), form->Caption());
 
     // Coordinate-system table and start-ellipsoid list.
-    ASSERT_EQ(form->GridKoordSys.ColumnCount(), 8);
-    ASSERT_EQ(form->GridKoordSys.RowCount(), 4);
-    EXPECT_EQ(form->GridKoordSys.CellText(3, QStringLiteral("Systemname")), QStringLiteral("RD40/83"));
-    EXPECT_EQ(form->GridKoordSys.CellText(3, QStringLiteral("Bemerkung")), QStringLiteral("RD40/83 = PD83"));
-    EXPECT_EQ(form->cmbStartsys.Items(), QStringList({"GRS1980", "Krassowski", "Bessel", "WGS1984"}));
+    ASSERT_EQ(form->Controls().GridKoordSys.ColumnCount(), 8);
+    ASSERT_EQ(form->Controls().GridKoordSys.RowCount(), 4);
+    EXPECT_EQ(form->Controls().GridKoordSys.CellText(3, QStringLiteral("Systemname")),
+              QStringLiteral("RD40/83"));
+    EXPECT_EQ(form->Controls().GridKoordSys.CellText(3, QStringLiteral("Bemerkung")),
+              QStringLiteral("RD40/83 = PD83"));
+    EXPECT_EQ(form->Controls().cmbStartsys.Items(),
+              QStringList({"GRS1980", "Krassowski", "Bessel", "WGS1984"}));
 
     // The three catalogues, the two lists.
     const QStringList sevenNames = DatNames(data + "sys_7Parameter.dat");
     ASSERT_EQ(sevenNames.size(), 3);
-    ASSERT_EQ(form->GridTrafoSys.RowCount(), 3);
-    EXPECT_EQ(form->GridTrafoSys.ColumnCount(), 16);
-    EXPECT_EQ(form->GridTrafoSys.CellText(1, QStringLiteral("Modell")), QStringLiteral("Bursa Wolf"));
-    EXPECT_EQ(form->ComboTrafoPara.Items(), sevenNames);
-    EXPECT_EQ(form->ComboTrafoPara.Text(), QStringLiteral("ohne"));
-    ASSERT_EQ(form->GridNTv2Sys.RowCount(), 1);
-    EXPECT_EQ(form->GridNTv2Sys.CellText(1, QStringLiteral("Trafosatz")), QStringLiteral("BETA2007.gsa"));
-    EXPECT_EQ(form->GridNTv2Sys.CellText(1, QStringLiteral("EllipsoidA")), QStringLiteral("Bessel"));
-    ASSERT_EQ(form->GridGeoidmodell.RowCount(), 1);
-    EXPECT_EQ(form->GridGeoidmodell.CellText(1, QStringLiteral("Geoid-Name")), QStringLiteral("ondrel"));
-    EXPECT_EQ(form->cmbGeoidmodell.Items(), QStringList({"ohne", "EGM96 Deutschland (Näherung)"}));
-    EXPECT_EQ(form->cmbGeoidmodell.ListIndex(), -1);
-    EXPECT_TRUE(GeoidApp.isEmpty() && GeoidModellDatei.isEmpty() && !GeoidBereit);
+    ASSERT_EQ(form->Controls().GridTrafoSys.RowCount(), 3);
+    EXPECT_EQ(form->Controls().GridTrafoSys.ColumnCount(), 16);
+    EXPECT_EQ(form->Controls().GridTrafoSys.CellText(1, QStringLiteral("Modell")),
+              QStringLiteral("Bursa Wolf"));
+    EXPECT_EQ(form->Controls().ComboTrafoPara.Items(), sevenNames);
+    EXPECT_EQ(form->Controls().ComboTrafoPara.Text(), QStringLiteral("ohne"));
+    ASSERT_EQ(form->Controls().GridNTv2Sys.RowCount(), 1);
+    EXPECT_EQ(form->Controls().GridNTv2Sys.CellText(1, QStringLiteral("Trafosatz")),
+              QStringLiteral("BETA2007.gsa"));
+    EXPECT_EQ(form->Controls().GridNTv2Sys.CellText(1, QStringLiteral("EllipsoidA")),
+              QStringLiteral("Bessel"));
+    ASSERT_EQ(form->Controls().GridGeoidmodell.RowCount(), 1);
+    EXPECT_EQ(form->Controls().GridGeoidmodell.CellText(1, QStringLiteral("Geoid-Name")),
+              QStringLiteral("ondrel"));
+    EXPECT_EQ(form->Controls().cmbGeoidmodell.Items(), QStringList({"ohne", "EGM96 Deutschland (Näherung)"}));
+    EXPECT_EQ(form->Controls().cmbGeoidmodell.ListIndex(), -1);
+    EXPECT_TRUE(form->State().GeoidApp.isEmpty() && form->State().GeoidModellDatei.isEmpty() &&
+                !form->State().GeoidBereit);
 
     // Files: the seven-parameter text file stays, the other two pairs are written at every start.
     EXPECT_EQ(ReadBytes(data + "sys_7Parameter.dat"), sevenDat);
@@ -146,27 +159,28 @@ TEST_F(MainWindow, StartsWithTheShippedDataFolder) {
     EXPECT_EQ(ReadBytes(data + "sys_NTv2.dat"), ReadBytes(QStringLiteral(VERMALTO_DATA_DIR "/sys_NTv2.dat")));
 
     // Status bar, tab, open dialog, timer.
-    EXPECT_EQ(form->xpStatusBar1.PanelCount(), 10);
-    EXPECT_EQ(form->xpStatusBar1.PanelText(QStringLiteral("1")), QStringLiteral("Status  "));
+    EXPECT_EQ(form->Controls().xpStatusBar1.PanelCount(), 10);
+    EXPECT_EQ(form->Controls().xpStatusBar1.PanelText(QStringLiteral("1")), QStringLiteral("Status  "));
     for (int panel = 2; panel <= 10; ++panel)
-        EXPECT_TRUE(form->xpStatusBar1.PanelText(panel).isEmpty()) << panel;
+        EXPECT_TRUE(form->Controls().xpStatusBar1.PanelText(panel).isEmpty()) << panel;
     EXPECT_EQ(window->StatusBar()->Panel(1)->text(), QStringLiteral("Status  "));
-    EXPECT_EQ(form->xpStatusBar1.Height(), 360);
-    EXPECT_EQ(form->sevTabStrip1.SelectedTab(), 1);
-    EXPECT_EQ(form->CommonDialog1.filterIndex, 2);
-    EXPECT_FALSE(form->TimerAllg.Enabled());
-    EXPECT_EQ(form->TimerAllg.Interval(), 500);
-    EXPECT_EQ(form->GridKooDb.RowCount(), 0);
-    EXPECT_EQ(form->GridKooDb.ColumnCount(), 0);
-    EXPECT_EQ(form->GridKooDb.GridCaption(), QStringLiteral("Koordinaten"));
+    EXPECT_EQ(form->Controls().xpStatusBar1.Height(), 360);
+    EXPECT_EQ(form->Controls().sevTabStrip1.SelectedTab(), 1);
+    EXPECT_EQ(form->Controls().CommonDialog1.filterIndex, 2);
+    EXPECT_FALSE(form->Controls().TimerAllg.Enabled());
+    EXPECT_EQ(form->Controls().TimerAllg.Interval(), 500);
+    EXPECT_EQ(form->Controls().GridKooDb.RowCount(), 0);
+    EXPECT_EQ(form->Controls().GridKooDb.ColumnCount(), 0);
+    EXPECT_EQ(form->Controls().GridKooDb.GridCaption(), QStringLiteral("Koordinaten"));
 
     // The point database of this run in the temporary folder.
-    EXPECT_TRUE(PunktDatenbankPfad.startsWith(tempFolder.path() + QStringLiteral("/tmp_dao_vermalto_")));
-    EXPECT_TRUE(PunktDatenbankPfad.endsWith(QStringLiteral(".mdb")));
-    EXPECT_EQ(DatenVerzeichnis, data);
+    EXPECT_TRUE(form->State().PunktDatenbankPfad.startsWith(tempFolder.path() +
+                                                            QStringLiteral("/tmp_dao_vermalto_")));
+    EXPECT_TRUE(form->State().PunktDatenbankPfad.endsWith(QStringLiteral(".mdb")));
+    EXPECT_EQ(form->State().DatenVerzeichnis, data);
     // It holds the empty table "Daten" with its 40 fields, and no handle on it stays open.
-    EXPECT_FALSE(PunktDatenbank.IsOpen());
-    db::Database punkte = db::Database::Open(PunktDatenbankPfad);
+    EXPECT_FALSE(form->State().PunktDatenbank.IsOpen());
+    db::Database punkte = db::Database::Open(form->State().PunktDatenbankPfad);
     ASSERT_TRUE(punkte.TableExists(QStringLiteral("Daten")));
     const auto fields = punkte.Fields(QStringLiteral("Daten"));
     ASSERT_EQ(fields.size(), 40u);
@@ -178,7 +192,7 @@ TEST_F(MainWindow, StartsWithTheShippedDataFolder) {
 
 TEST_F(MainWindow, ControlsAfterStartUp) {
     Start();
-    const Toolbar& bar = form->Coolbar2;
+    const Toolbar& bar = form->Controls().Coolbar2;
     for (const char* key : {"btnDbÖffnen", "btnGoogleMap", "btnNTv2", "btnHilfe", "btnDBEnde"})
         EXPECT_TRUE(bar.ButtonEnabled(QString::fromUtf8(key))) << key;
     EXPECT_FALSE(bar.ButtonEnabled(QStringLiteral("btnDbSpeichernUnter")));
@@ -191,27 +205,30 @@ TEST_F(MainWindow, ControlsAfterStartUp) {
     EXPECT_EQ(bar.ButtonAt(4).toolTip, QStringLiteral("Spalten entsprechend Transformation anzeigen"));
     EXPECT_EQ(bar.ButtonAt(9).key, QStringLiteral("btnDBEnde"));
 
-    EXPECT_TRUE(form->cmdAuswahlImport.Enabled());
-    EXPECT_TRUE(form->cmdAuswahlExport.Enabled());
-    EXPECT_FALSE(form->cmdTrafoStart.Enabled());
+    EXPECT_TRUE(form->Controls().cmdAuswahlImport.Enabled());
+    EXPECT_TRUE(form->Controls().cmdAuswahlExport.Enabled());
+    EXPECT_FALSE(form->Controls().cmdTrafoStart.Enabled());
     // The parameter area is off: every control of these frames.
-    for (Frame* frame : {&form->frameSystem, &form->frameAbbildung, &form->frameZone, &form->frameParaTrafo,
-                         &form->frameAuswParaTrafo, &form->frameGeoidModell, &form->frameParaTrafoHinRueck}) {
+    for (Frame* frame :
+         {&form->Controls().frameSystem, &form->Controls().frameAbbildung, &form->Controls().frameZone,
+          &form->Controls().frameParaTrafo, &form->Controls().frameAuswParaTrafo,
+          &form->Controls().frameGeoidModell, &form->Controls().frameParaTrafoHinRueck}) {
         for (Control* child : frame->Children())
             EXPECT_FALSE(child->Enabled()) << child->Name().toStdString();
     }
-    for (Control* control : std::initializer_list<Control*>{&form->ComboTrafoPara, &form->cmbStartsys,
-                                                            &form->cmbStartZone, &form->chkZoneIndividuell})
+    for (Control* control : std::initializer_list<Control*>{
+             &form->Controls().ComboTrafoPara, &form->Controls().cmbStartsys, &form->Controls().cmbStartZone,
+             &form->Controls().chkZoneIndividuell})
         EXPECT_FALSE(control->Enabled()) << control->Name().toStdString();
-    EXPECT_EQ(form->AuswahlTrafoTyp.SelectedIndex(), 0);
-    EXPECT_EQ(form->AuswahlTrafoRichtung.SelectedIndex(), 0);
-    EXPECT_TRUE(form->BtZoneStart.Value());
-    EXPECT_EQ(form->AuswahlTrafoTyp[1].Caption(), QStringLiteral("7-Parameter "));
-    EXPECT_EQ(form->Startsys[2].Caption(), QStringLiteral("RD40/83 "));
-    EXPECT_EQ(form->chkUndulationMinus.Caption(), QStringLiteral("Höhe = Höhe - Geoid"));
-    EXPECT_EQ(form->cmdZoneAendern.Name(), QStringLiteral("cmdZoneÄndern"));
-    EXPECT_EQ(form->sevTabStrip1.TabCaption(4), QStringLiteral("NTv2 Gitterdatei"));
-    EXPECT_EQ(form->MenuPopUp.ItemCaption(5), QStringLiteral("Link aufrufen"));
+    EXPECT_EQ(form->Controls().AuswahlTrafoTyp.SelectedIndex(), 0);
+    EXPECT_EQ(form->Controls().AuswahlTrafoRichtung.SelectedIndex(), 0);
+    EXPECT_TRUE(form->Controls().BtZoneStart.Value());
+    EXPECT_EQ(form->Controls().AuswahlTrafoTyp[1].Caption(), QStringLiteral("7-Parameter "));
+    EXPECT_EQ(form->Controls().Startsys[2].Caption(), QStringLiteral("RD40/83 "));
+    EXPECT_EQ(form->Controls().chkUndulationMinus.Caption(), QStringLiteral("Höhe = Höhe - Geoid"));
+    EXPECT_EQ(form->Controls().cmdZoneAendern.Name(), QStringLiteral("cmdZoneÄndern"));
+    EXPECT_EQ(form->Controls().sevTabStrip1.TabCaption(4), QStringLiteral("NTv2 Gitterdatei"));
+    EXPECT_EQ(form->Controls().MenuPopUp.ItemCaption(5), QStringLiteral("Link aufrufen"));
     form->SetEnabled(false);
     EXPECT_FALSE(window->isEnabled());
     form->SetEnabled(true);
@@ -229,14 +246,14 @@ TEST_F(MainWindow, ColumnsGetTheWidthRule) {
         return grid.ColumnAt(grid.ColumnIndex(QString::fromUtf8(key))).fitWidth;
     };
     for (const char* key : {"A", "B", "F", "M"})
-        EXPECT_EQ(fit(form->GridKoordSys, key), 500) << key;
-    EXPECT_EQ(fit(form->GridTrafoSys, "dx"), 500);
-    const int lizenz = fit(form->GridNTv2Sys, "Lizenz");
-    EXPECT_EQ(lizenz, SpaltenbreiteFuerCaption(
+        EXPECT_EQ(fit(form->Controls().GridKoordSys, key), 500) << key;
+    EXPECT_EQ(fit(form->Controls().GridTrafoSys, "dx"), 500);
+    const int lizenz = fit(form->Controls().GridNTv2Sys, "Lizenz");
+    EXPECT_EQ(lizenz, ColumnWidthForCaption(
                           metrics.horizontalAdvance(QStringLiteral("Datenlizenz und Informationen"))));
     EXPECT_GT(lizenz, 500);
-    EXPECT_EQ(SpaltenbreiteFuerCaption(27), 500);  // 486 twips
-    EXPECT_EQ(SpaltenbreiteFuerCaption(100), 1800);
+    EXPECT_EQ(ColumnWidthForCaption(27), 500);  // 486 twips
+    EXPECT_EQ(ColumnWidthForCaption(100), 1800);
 }
 
 TEST_F(MainWindow, LeftoversOfEarlierRunsAreDeletedExceptHeldOnes) {
@@ -262,13 +279,14 @@ TEST_F(MainWindow, MissingDataFolderGivesTheCatalogueMessagesAndTheWindowOpens) 
               QStringList({"Transformationsdaten '" + d + "sys_7Parameter.dat' fehlen!",
                            "Transformationsdaten " + d + "sys_NTv2.dat fehlen!",
                            "Transformationsdaten " + d + "Quasigeoidmodell.dat fehlen!"}));
-    EXPECT_EQ(form->GridTrafoSys.RowCount() + form->GridNTv2Sys.RowCount() + form->GridGeoidmodell.RowCount(),
+    EXPECT_EQ(form->Controls().GridTrafoSys.RowCount() + form->Controls().GridNTv2Sys.RowCount() +
+                  form->Controls().GridGeoidmodell.RowCount(),
               0);
-    EXPECT_EQ(form->GridNTv2Sys.ColumnCount(), 8);
-    EXPECT_TRUE(form->ComboTrafoPara.Items().isEmpty());
-    EXPECT_EQ(form->cmbGeoidmodell.Items(), QStringList{"ohne"});
+    EXPECT_EQ(form->Controls().GridNTv2Sys.ColumnCount(), 8);
+    EXPECT_TRUE(form->Controls().ComboTrafoPara.Items().isEmpty());
+    EXPECT_EQ(form->Controls().cmbGeoidmodell.Items(), QStringList{"ohne"});
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(form->GridKoordSys.RowCount(), 4);
+    EXPECT_EQ(form->Controls().GridKoordSys.RowCount(), 4);
     // No empty pair is written, and the data folder is not created.
     EXPECT_FALSE(QDir(d).exists());
 }
@@ -278,17 +296,26 @@ TEST_F(MainWindow, TemporaryFolderThatCannotBeCreatedLeavesTheDatabaseOutAndTheW
     qputenv("TMPDIR", (tempFolder.path() + "/keinOrdner/temp").toLocal8Bit());
     Start();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(QFile::exists(PunktDatenbankPfad));
-    EXPECT_EQ(form->GridTrafoSys.RowCount(), 3);
-    EXPECT_EQ(form->xpStatusBar1.PanelText(1), QStringLiteral("Status  "));
-    EXPECT_EQ(form->sevTabStrip1.SelectedTab(), 1);
+    EXPECT_FALSE(QFile::exists(form->State().PunktDatenbankPfad));
+    EXPECT_FALSE(form->SkippedAtStartUp().empty());
+    // The user learns at once that the point database is missing.
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_TRUE(services.messages.front().prompt.startsWith(
+        QStringLiteral("Die Punktdatenbank ") + form->State().PunktDatenbankPfad +
+        QStringLiteral(" kann nicht angelegt werden. Fehler ")))
+        << services.messages.front().prompt.toStdString();
+    EXPECT_EQ(services.messages.front().Icon(), vbCritical);
+    EXPECT_EQ(services.messages.front().title, QStringLiteral("Vermalto"));
+    EXPECT_EQ(form->Controls().GridTrafoSys.RowCount(), 3);
+    EXPECT_EQ(form->Controls().xpStatusBar1.PanelText(1), QStringLiteral("Status  "));
+    EXPECT_EQ(form->Controls().sevTabStrip1.SelectedTab(), 1);
 }
 
 TEST_F(MainWindow, MissingTemporaryFolderIsCreated) {
     qputenv("TMPDIR", (tempFolder.path() + "/neu/temp").toLocal8Bit());
     Start();
     EXPECT_TRUE(QFileInfo(tempFolder.path() + "/neu/temp").isDir());
-    EXPECT_TRUE(QFile::exists(PunktDatenbankPfad));
+    EXPECT_TRUE(QFile::exists(form->State().PunktDatenbankPfad));
 }
 
 TEST_F(MainWindow, MissingCatalogueWritesNoEmptyPair) {
@@ -298,7 +325,7 @@ TEST_F(MainWindow, MissingCatalogueWritesNoEmptyPair) {
               QStringList{"Transformationsdaten " + data + "Quasigeoidmodell.dat fehlen!"});
     EXPECT_FALSE(QFile::exists(data + "Quasigeoidmodell.dat"));
     EXPECT_FALSE(QFile::exists(data + "Quasigeoidmodell.fil"));
-    EXPECT_EQ(form->GridNTv2Sys.RowCount(), 1);
+    EXPECT_EQ(form->Controls().GridNTv2Sys.RowCount(), 1);
 }
 
 TEST_F(MainWindow, BrokenGridFileFallsBackToTheTextFileAndIsNotWrittenBack) {
@@ -312,13 +339,14 @@ TEST_F(MainWindow, BrokenGridFileFallsBackToTheTextFileAndIsNotWrittenBack) {
     Start();
     EXPECT_EQ(services.MessageTexts(),
               QStringList{"Während des Lesens der Daten ist ein Fehler aufgetreten."});
-    ASSERT_EQ(form->GridNTv2Sys.RowCount(), 1);
-    EXPECT_EQ(form->GridNTv2Sys.CellText(1, QStringLiteral("Name")), QStringLiteral("DHDN90 BeTA2007"));
+    ASSERT_EQ(form->Controls().GridNTv2Sys.RowCount(), 1);
+    EXPECT_EQ(form->Controls().GridNTv2Sys.CellText(1, QStringLiteral("Name")),
+              QStringLiteral("DHDN90 BeTA2007"));
     EXPECT_EQ(ReadBytes(data + "sys_NTv2.fil"), QByteArray("kein Gitter"));
     EXPECT_EQ(ReadBytes(data + "sys_NTv2.dat"), dat);
 
     // Nor by the end command.
-    form->Coolbar2.ClickButton(QStringLiteral("btnDBEnde"));
+    form->Controls().Coolbar2.ClickButton(QStringLiteral("btnDBEnde"));
     EXPECT_EQ(exitCode, 1);
     EXPECT_EQ(ReadBytes(data + "sys_NTv2.fil"), QByteArray("kein Gitter"));
     EXPECT_EQ(ReadBytes(data + "sys_NTv2.dat"), dat);
@@ -326,34 +354,34 @@ TEST_F(MainWindow, BrokenGridFileFallsBackToTheTextFileAndIsNotWrittenBack) {
 
 TEST_F(MainWindow, CommandLineArmsTheOneShotTimer) {
     Start(QStringLiteral("\"/daten/Schiff Nord.ORVE\""));
-    EXPECT_TRUE(form->TimerAllg.Enabled());
-    form->TimerAllg.Fire();
-    EXPECT_FALSE(form->TimerAllg.Enabled());
+    EXPECT_TRUE(form->Controls().TimerAllg.Enabled());
+    form->Controls().TimerAllg.Fire();
+    EXPECT_FALSE(form->Controls().TimerAllg.Enabled());
     // Quotes removed; the letters of a path are kept (file names are case-sensitive here).
-    EXPECT_EQ(form->CommonDialog1.fileName, QStringLiteral("/daten/Schiff Nord.ORVE"));
+    EXPECT_EQ(form->Controls().CommonDialog1.fileName, QStringLiteral("/daten/Schiff Nord.ORVE"));
 }
 
 TEST_F(MainWindow, TimerWaitsForARunningCommand) {
     Start(QStringLiteral("punkte.txt"));
-    form->BefehlAusfuehren([&] { form->TimerAllg.Fire(); });
-    EXPECT_TRUE(form->TimerAllg.Enabled());  // armed again
-    EXPECT_TRUE(form->CommonDialog1.fileName.isEmpty());
-    form->TimerAllg.Fire();
-    EXPECT_FALSE(form->TimerAllg.Enabled());
-    EXPECT_EQ(form->CommonDialog1.fileName, QStringLiteral("punkte.txt"));
+    form->RunCommand([&] { form->Controls().TimerAllg.Fire(); });
+    EXPECT_TRUE(form->Controls().TimerAllg.Enabled());  // armed again
+    EXPECT_TRUE(form->Controls().CommonDialog1.fileName.isEmpty());
+    form->Controls().TimerAllg.Fire();
+    EXPECT_FALSE(form->Controls().TimerAllg.Enabled());
+    EXPECT_EQ(form->Controls().CommonDialog1.fileName, QStringLiteral("punkte.txt"));
 }
 
 TEST_F(MainWindow, WithoutCommandLineTheTimerStaysOff) {
     Start();
-    EXPECT_FALSE(form->TimerAllg.Enabled());
-    form->TimerAllg.Fire();
-    EXPECT_TRUE(form->CommonDialog1.fileName.isEmpty());
+    EXPECT_FALSE(form->Controls().TimerAllg.Enabled());
+    form->Controls().TimerAllg.Fire();
+    EXPECT_TRUE(form->Controls().CommonDialog1.fileName.isEmpty());
 }
 
 TEST_F(MainWindow, ClosingTheWindowEndsWithExitCodeOneAndKeepsTheRunsFiles) {
     Start();
     WriteBytes(data + "sys_NTv2.dat", "vom Benutzer");
-    const QString pointDb = PunktDatenbankPfad;
+    const QString pointDb = form->State().PunktDatenbankPfad;
     WriteBytes(programFolder.path() + "/For000", "Arbeitsdatei");
     WriteBytes(programFolder.path() + "/#MDatBLH.gk", "Arbeitsdatei");
     WriteBytes(data + "For000", "im Datenordner");
@@ -379,8 +407,8 @@ TEST_F(MainWindow, ClosingTheWindowEndsWithExitCodeOneAndKeepsTheRunsFiles) {
 TEST_F(MainWindow, EndCommandSavesTheNTv2CatalogueDeletesThePointDatabaseAndEnds) {
     Start();
     WriteBytes(data + "sys_NTv2.dat", "vom Benutzer");
-    const QString pointDb = PunktDatenbankPfad;
-    form->Coolbar2.ClickButton(QStringLiteral("btnDBEnde"));
+    const QString pointDb = form->State().PunktDatenbankPfad;
+    form->Controls().Coolbar2.ClickButton(QStringLiteral("btnDBEnde"));
     EXPECT_EQ(exitCode, 1);
     EXPECT_FALSE(QFile::exists(pointDb));
     EXPECT_EQ(ReadBytes(data + "sys_NTv2.dat"), ReadBytes(QStringLiteral(VERMALTO_DATA_DIR "/sys_NTv2.dat")));
@@ -390,35 +418,33 @@ TEST_F(MainWindow, EndCommandSavesTheNTv2CatalogueDeletesThePointDatabaseAndEnds
 TEST_F(MainWindow, RunningCommandRefusesTheEndCommand) {
     Start();
     bool refused = false;
-    EXPECT_TRUE(form->BefehlAusfuehren([&] {
-        form->Coolbar2.ClickButton(QStringLiteral("btnDBEnde"));
+    EXPECT_TRUE(form->RunCommand([&] {
+        form->Controls().Coolbar2.ClickButton(QStringLiteral("btnDBEnde"));
         refused = !exitCode.has_value();
-        EXPECT_FALSE(form->BefehlAusfuehren([] {}));
+        EXPECT_FALSE(form->RunCommand([] {}));
     }));
     EXPECT_TRUE(refused);
-    EXPECT_FALSE(form->Beschaeftigt());
-    EXPECT_TRUE(QFile::exists(PunktDatenbankPfad));
-    form->Coolbar2.ClickButton(QStringLiteral("btnDBEnde"));
+    EXPECT_FALSE(form->Busy());
+    EXPECT_TRUE(QFile::exists(form->State().PunktDatenbankPfad));
+    form->Controls().Coolbar2.ClickButton(QStringLiteral("btnDBEnde"));
     EXPECT_EQ(exitCode, 1);
 }
 
 TEST_F(MainWindow, DecimalCommaIsSwitchedAtStartAndSetBackAtTheEnd) {
     SetzeDezimaltrennzeichen(QStringLiteral(","), QStringLiteral("."), true);
-    DezimaltrennerGeprueft = false;
     Start();
     ASSERT_FALSE(services.messages.empty());
     EXPECT_EQ(services.messages.front().prompt,
               QStringLiteral("Das Dezimaltrennzeichen wurde von 'Komma' nach 'Punkt' geändert!   "));
-    EXPECT_EQ(FormatiereEinsKommaEins(), QStringLiteral("1.1"));
+    EXPECT_EQ(FormatOnePointOne(), QStringLiteral("1.1"));
     services.ClearRecord();
     window->close();
     EXPECT_EQ(exitCode, 1);
     EXPECT_EQ(services.MessageTexts(),
               QStringList{"Das Dezimalkennzeichen wurde von 'Punkt' nach 'Komma' geändert!"});
     EXPECT_EQ(services.messages.front().Icon(), vbInformation);
-    EXPECT_EQ(FormatiereEinsKommaEins(), QStringLiteral("1,1"));
+    EXPECT_EQ(FormatOnePointOne(), QStringLiteral("1,1"));
     SetzeDezimaltrennzeichen(QStringLiteral("."), QString(), true);
-    DezimaltrennerOriginal = true;
 }
 
 TEST_F(MainWindow, ResizeFollowsTheWindowBeyondTheReferenceSize) {
@@ -429,23 +455,55 @@ TEST_F(MainWindow, ResizeFollowsTheWindowBeyondTheReferenceSize) {
     const int outerW = PixelsToTwips(window->frameGeometry().width());
     const int outerH = PixelsToTwips(window->frameGeometry().height());
     const WindowLayout expected = ComputeWindowLayout(outerW, outerH, is64Bit);
-    EXPECT_EQ(form->sevTabStrip1.Width(), expected.tabStripWidth);
-    EXPECT_EQ(form->sevTabStrip1.Height(), expected.tabStripHeight);
-    for (Grid* grid : form->TabGrids()) {
+    EXPECT_EQ(form->Controls().sevTabStrip1.Width(), expected.tabStripWidth);
+    for (Grid* grid : form->Controls().TabGrids())
         EXPECT_EQ(grid->Width(), expected.gridWidth);
-        EXPECT_EQ(grid->Height(), expected.gridHeight);
-    }
     EXPECT_EQ(window->TabStrip()->width(), TwipsToPixels(expected.tabStripWidth));
     // The help and end buttons sit at the right edge, 15 pixels in.
-    const Toolbar& bar = form->Coolbar2;
+    const Toolbar& bar = form->Controls().Coolbar2;
     const int right =
         bar.ButtonLeft(QStringLiteral("btnDBEnde")) + bar.ButtonWidth(QStringLiteral("btnDBEnde"));
     EXPECT_NEAR(right, window->width() - 15, 1);
 
-    window->resize(600, 400);  // smaller than the reference: reference layout, buttons cut off
+    window->resize(600, 400);  // smaller than the reference: reference width, buttons cut off
     QApplication::processEvents();
-    EXPECT_EQ(form->sevTabStrip1.Width(), ComputeWindowLayout(0, 0, is64Bit).tabStripWidth);
+    EXPECT_EQ(form->Controls().sevTabStrip1.Width(), ComputeWindowLayout(0, 0, is64Bit).tabStripWidth);
     EXPECT_EQ(bar.ButtonWidth(QStringLiteral("btnPlaceholder")), 0);
+}
+
+TEST_F(MainWindow, TabStripReachesDownToTheStatusBarAtEverySize) {
+    Start();
+    const QSize sizes[] = {{1009, 699}, {1400, 900}, {1009, 699}, {700, 500}, {1600, 1000}};
+    for (const QSize& size : sizes) {
+        window->resize(size);
+        QApplication::processEvents();
+        const QWidget* tabs = window->TabStrip();
+        const QWidget* status = window->ControlWidget(QStringLiteral("xpStatusBar1"));
+        ASSERT_NE(status, nullptr);
+        EXPECT_NEAR(tabs->geometry().bottom() + 1, status->geometry().top(), 1)
+            << size.width() << "x" << size.height();
+        const Grid& grid = form->Controls().GridKooDb;
+        EXPECT_EQ(grid.Height(), form->Controls().sevTabStrip1.Height() - (kTabStripHeight - kGridHeight));
+    }
+}
+
+TEST_F(MainWindow, EveryCaptionFitsWithAGapToItsNeighbour) {
+    Start();
+    constexpr int kGap = 4;  // pixels between a caption's end and the next control
+    const auto captioned = window->findChildren<QAbstractButton*>();
+    ASSERT_FALSE(captioned.isEmpty());
+    for (const QAbstractButton* button : captioned) {
+        if (!qobject_cast<const QRadioButton*>(button) && !qobject_cast<const QCheckBox*>(button)) continue;
+        const QRect own = button->geometry();
+        EXPECT_GE(own.width(), button->sizeHint().width()) << button->objectName().toStdString();
+        for (const QObject* other : button->parent()->children()) {
+            const auto* sibling = qobject_cast<const QWidget*>(other);
+            if (!sibling || sibling == button || !sibling->isVisible()) continue;
+            const QRect text(own.topLeft(), QSize(button->sizeHint().width() + kGap, own.height()));
+            EXPECT_FALSE(text.intersects(sibling->geometry()))
+                << button->objectName().toStdString() << " runs into " << sibling->objectName().toStdString();
+        }
+    }
 }
 
 }  // namespace

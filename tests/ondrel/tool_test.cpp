@@ -133,6 +133,12 @@ TEST_F(OndrelFolder, FailuresEndWithAMessageAndAnEmptyOutput) {
              f.writeInput("0.88 0.19\r\n");
          },
          "zu kurz"},
+        {"grid is a folder",
+         [](OndrelFolder& f) {
+             std::filesystem::create_directory(f.folder.path() / "ondrel");
+             f.writeInput("0.88 0.19\r\n");
+         },
+         "\"ondrel\" ist ein Ordner, keine lesbare Datei."},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(folder.path() / "ondrel");

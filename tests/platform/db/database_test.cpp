@@ -203,6 +203,32 @@ TEST_F(DbTest, BatchedWritesReachTheFileOnFlushCloseAndFailure) {
     EXPECT_EQ(CountOutside(path, "Daten"), 151);
 }
 
+TEST_F(DbTest, ChangeStampMovesWithWritesNotWithReadsOrCommits) {
+    Database database = MakePointTable();
+    const QString path = PathOf(QStringLiteral("p.mdb"));
+    Recordset table = database.OpenTable(QStringLiteral("Daten"));
+    Add(table, QStringLiteral("1"), 1);
+    table.Close();
+    const std::uint64_t start = database.ChangeStamp();
+    database.OpenRecordset(QStringLiteral("SELECT * FROM Daten")).Close();
+    database.Flush();
+    EXPECT_EQ(database.ChangeStamp(), start);
+
+    database.Execute(QStringLiteral("UPDATE Daten SET Wert = ?"), {QStringLiteral("x")});
+    const std::uint64_t written = database.ChangeStamp();
+    EXPECT_NE(written, start);  // not committed yet
+    database.Flush();
+    EXPECT_EQ(database.ChangeStamp(), written);
+
+    ASSERT_EQ(WriteOutside(path, "UPDATE Daten SET Wert = 'y'"), SQLITE_OK);
+    const std::uint64_t foreign = database.ChangeStamp();
+    EXPECT_NE(foreign, written);
+    EXPECT_EQ(database.ChangeStamp(), foreign);
+
+    database.AddField(QStringLiteral("Daten"), {QStringLiteral("Neu"), FieldType::Text});
+    EXPECT_NE(database.ChangeStamp(), foreign);
+}
+
 TEST_F(DbTest, ManyRecordsOverSeveralBatches) {
     Database database = MakePointTable();
     Recordset table = database.OpenTable(QStringLiteral("Daten"));

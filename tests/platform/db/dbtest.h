@@ -67,6 +67,16 @@ class DbTest : public ::testing::Test {
         return count;
     }
 
+    // Runs one statement through a connection of its own, as a writer outside the engine would; SQLite's
+    // result code.
+    static int WriteOutside(const QString& path, const char* sql) {
+        sqlite3* handle = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+        const int code = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
+        sqlite3_close(handle);
+        return code;
+    }
+
     QTemporaryDir dir_;
 };
 

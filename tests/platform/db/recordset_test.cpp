@@ -272,6 +272,57 @@ TEST_F(DbTest, SortedQueryReadsAnyPositionAndShowsLaterChanges) {
     EXPECT_EQ(ErrorNumber([&] { table.AbsolutePosition(); }), 3251);
 }
 
+TEST_F(DbTest, ReadTextsGivesAWindowOfRecordsAndLeavesNothingOpen) {
+    Database database = MakePointTable();
+    const QString path = PathOf(QStringLiteral("p.mdb"));
+    Recordset table = database.OpenTable(QStringLiteral("Daten"));
+    // Point numbers fall as ids rise; even ids have a value.
+    for (int id = 1; id <= 300; ++id)
+        Add(table, QString::number(1000 - id), id, id % 2 ? Value() : Value(QStringLiteral("w%1").arg(id)));
+    table.Close();
+
+    Recordset sorted = database.OpenRecordset(QStringLiteral("SELECT * FROM Daten ORDER BY Punkt"));
+    sorted.SetAbsolutePosition(5);
+    std::vector<QStringList> rows = sorted.ReadTexts(290, 20);
+    ASSERT_EQ(rows.size(), 10u);  // fewer at the end
+    EXPECT_EQ(rows[0], (QStringList{"990", "10", "w10"}));
+    EXPECT_EQ(rows[9], (QStringList{"999", "1", ""}));  // null reads empty
+    rows = sorted.ReadTexts(0, 300);                    // more than one step
+    ASSERT_EQ(rows.size(), 300u);
+    EXPECT_EQ(rows[128], (QStringList{"828", "172", "w172"}));
+    EXPECT_TRUE(sorted.ReadTexts(300, 5).empty());
+    EXPECT_EQ(sorted.AbsolutePosition(), 5);  // the current record stays
+
+    // Writes show before they are committed; a deleted record reads empty.
+    database.Execute(QStringLiteral("UPDATE Daten SET Wert = ? WHERE id = 10"), {QStringLiteral("neu")});
+    database.Execute(QStringLiteral("DELETE FROM Daten WHERE id = 9"));
+    rows = sorted.ReadTexts(290, 2);
+    EXPECT_EQ(rows[0], (QStringList{"990", "10", "neu"}));
+    EXPECT_EQ(rows[1], (QStringList{"", "", ""}));
+
+    // Nothing stays open: once committed, another connection can write.
+    database.Flush();
+    EXPECT_EQ(WriteOutside(path, "UPDATE Daten SET Wert = 'aussen' WHERE id = 10"), SQLITE_OK);
+    EXPECT_EQ(sorted.ReadTexts(290, 1)[0], (QStringList{"990", "10", "aussen"}));
+
+    // Numbers read as a field reads them.
+    database.CreateTable(QStringLiteral("Zahlen"), {QStringLiteral("X"), FieldType::Double});
+    for (const double x : {0.1 + 0.2, 1e20, -2.5})
+        database.Execute(QStringLiteral("INSERT INTO Zahlen VALUES (?)"), {x});
+    Recordset numbers = database.OpenRecordset(QStringLiteral("SELECT * FROM Zahlen"));
+    rows = numbers.ReadTexts(0, 3);
+    for (int i = 0; i < 3; ++i) {
+        numbers.SetAbsolutePosition(i);
+        EXPECT_EQ(rows[static_cast<size_t>(i)], QStringList{numbers.Field(0).textOrEmpty()}) << i;
+    }
+    EXPECT_EQ(rows[0], QStringList{"0.3"});
+
+    Recordset copy = database.OpenRecordset(
+        QStringLiteral("SELECT DISTINCT Punkt, id FROM Daten WHERE id <= ? ORDER BY id"), {2});
+    EXPECT_EQ(copy.ReadTexts(0, 5), (std::vector<QStringList>{{"999", "1"}, {"998", "2"}}));
+    EXPECT_EQ(ErrorNumber([&] { database.OpenTable(QStringLiteral("Daten")).ReadTexts(0, 1); }), 3251);
+}
+
 TEST_F(DbTest, OtherQueriesKeepACopyAndTakeParameters) {
     Database database = Database::Create(PathOf(QStringLiteral("DGM200.mdb")));
     database.CreateTable(QStringLiteral("SchwerpktH"), {QStringLiteral("X"), FieldType::Double});

@@ -1,9 +1,10 @@
-// The grid bound to a table of an SQLite database through SqliteRowSource.
+// The grid bound to a table of the program's database engine through DbRowSource.
 
+#include "foundation/errors.h"
+#include "platform/grid/dbrowsource.h"
 #include "platform/grid/grid.h"
 #include "platform/grid/gridview.h"
-#include "platform/grid/sqliterowsource.h"
-#include "tests/platform/ui/test_app.h"
+#include "tests/support/testapp.h"
 
 #include <QFile>
 #include <QScrollBar>
@@ -13,27 +14,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <memory>
+
 namespace vermalto {
 namespace {
-
-class Db {
-  public:
-    explicit Db(const QString& path) { sqlite3_open(path.toUtf8().constData(), &db_); }
-    ~Db() { Close(); }
-    int Close() {
-        const int rc = db_ ? sqlite3_close(db_) : SQLITE_OK;
-        if (rc == SQLITE_OK) db_ = nullptr;
-        return rc;
-    }
-    sqlite3* get() const { return db_; }
-    void Exec(const char* sql) {
-        char* error = nullptr;
-        ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    }
-
-  private:
-    sqlite3* db_ = nullptr;
-};
 
 QString Point(int number) {
     return QString::number(number).rightJustified(20, u' ');
@@ -44,22 +28,28 @@ class BoundGrid : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         path_ = dir_.filePath("tmp_dao_vermalto_test.mdb");
-        db_ = std::make_unique<Db>(path_);
-        db_->Exec("CREATE TABLE Daten (Punkt TEXT, C TEXT, sYe TEXT, sYori TEXT, id INTEGER)");
-        db_->Exec(
-            "INSERT INTO Daten VALUES "
-            "('                  30', 'a', '3500000.0000', '500000.0000', 1),"
-            "('                  10', NULL, '1.5', '1.5', 2),"
-            "('                  20', '', '0017', '0017', 3)");
+        database_ = db::Database::Create(path_);
+        database_.CreateTable("Daten", {"Punkt", db::FieldType::Text});
+        for (const char* field : {"C", "sYe", "sYori"})
+            database_.AddField("Daten", {field, db::FieldType::Text});
+        database_.AddField("Daten", {"id", db::FieldType::Long});
+        Insert(Point(30), QStringLiteral("a"), "3500000.0000", "500000.0000", 1);
+        Insert(Point(10), db::Value(), "1.5", "1.5", 2);
+        Insert(Point(20), QString(""), "0017", "0017", 3);
+    }
+    void TearDown() override { db::CloseAll(); }
+    void Insert(const QString& punkt, const db::Value& c, const QString& east, const QString& original,
+                int id) {
+        database_.Execute("INSERT INTO Daten VALUES (?, ?, ?, ?, ?)", {punkt, c, east, original, id});
     }
     void Bind(const QString& orderBy = QStringLiteral("Punkt")) {
-        auto source = std::make_unique<SqliteRowSource>(db_->get(), "Daten", orderBy);
+        auto source = std::make_unique<DbRowSource>(database_, "Daten", orderBy);
         ASSERT_TRUE(source->Ok()) << source->ErrorText().toStdString();
         grid_.BindRowSource(std::move(source));
     }
     QTemporaryDir dir_;
     QString path_;
-    std::unique_ptr<Db> db_;
+    db::Database database_;
     Grid grid_{"GridKooDb"};
 };
 
@@ -94,45 +84,72 @@ TEST_F(BoundGrid, FollowsChangesAfterRefresh) {
     grid_.SetCurrentRow(3);
     EXPECT_EQ(grid_.CellText(1, "sYe"), "1.5");
 
-    db_->Exec("UPDATE Daten SET sYe = '2.25' WHERE id = 2");
+    // Writes of the engine show before they are committed.
+    database_.Execute("UPDATE Daten SET sYe = ? WHERE id = ?", {QStringLiteral("2.25"), 2});
     grid_.RefreshGrid();
     EXPECT_EQ(grid_.CellText(1, "sYe"), "2.25");
 
-    db_->Exec("INSERT INTO Daten VALUES ('                  15', 'n', '', '', 4)");
+    Insert(Point(15), QStringLiteral("n"), "", "", 4);
     grid_.RefreshGrid();
     EXPECT_EQ(grid_.RowCount(), 4);
     EXPECT_EQ(grid_.CellText(2, "Punkt"), Point(15));
 
-    // A change committed by another connection shows too.
+    // Committed or not, through a table cursor too.
+    database_.Flush();
+    db::Recordset table = database_.OpenTable("Daten");
+    table.Edit();
+    table.SetField(u"C", QStringLiteral("neu"));
+    table.Update();
+    table.Close();
+    grid_.RefreshGrid();
+    EXPECT_EQ(grid_.CellText(4, "C"), "neu");
+
+    // A change committed by another connection shows too: the grid holds nothing open between windows.
+    database_.Flush();
     {
-        Db other(path_);
-        other.Exec("UPDATE Daten SET C = 'fremd' WHERE id = 1");
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, "UPDATE Daten SET C = 'fremd' WHERE id = 1", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(other);
     }
     grid_.RefreshGrid();
     EXPECT_EQ(grid_.CellText(4, "C"), "fremd");
 
-    db_->Exec("DELETE FROM Daten WHERE id >= 3");
+    database_.Execute("DELETE FROM Daten WHERE id >= 3");
     grid_.RefreshGrid();
     EXPECT_EQ(grid_.RowCount(), 2);
     EXPECT_EQ(grid_.CurrentRow(), 2);  // kept inside the rows
     EXPECT_EQ(grid_.CellText(2, "Punkt"), Point(30));
 
-    db_->Exec("DELETE FROM Daten");
+    database_.Execute("DELETE FROM Daten");
     grid_.RefreshGrid();
     EXPECT_EQ(grid_.RowCount(), 0);
     EXPECT_EQ(grid_.CurrentRow(), 0);
 }
 
-TEST_F(BoundGrid, KeepsNoStatementOpenAndLetsGoWhenUnbound) {
+TEST_F(BoundGrid, LetsGoOfTheDatabaseWhenUnbound) {
     Bind();
     EXPECT_EQ(grid_.CellText(2, "Punkt"), Point(20));
-    // Between fetches nothing holds the database: it can be compacted in place.
-    db_->Exec("VACUUM");
     grid_.ClearGrid(false);  // unbinds, keeps the columns
     EXPECT_FALSE(grid_.IsBound());
     EXPECT_EQ(grid_.ColumnCount(), 5);
     EXPECT_EQ(grid_.RowCount(), 0);
-    EXPECT_EQ(db_->Close(), SQLITE_OK);  // no statement of the grid is left on the connection
+    EXPECT_TRUE(database_.Recordsets().empty());  // no cursor of the grid is left on the database
+
+    // So the database can be closed and compacted.
+    database_.Close();
+    const QString compacted = dir_.filePath("kompakt.mdb");
+    db::CompactDatabase(path_, compacted);
+    EXPECT_TRUE(QFile::exists(compacted));
+}
+
+TEST_F(BoundGrid, ADatabaseClosedUnderneathGivesAnEmptyGridNotACrash) {
+    Bind();
+    database_.Close();
+    EXPECT_EQ(grid_.CellText(1, "Punkt"), "");
+    grid_.RefreshGrid();
+    EXPECT_EQ(grid_.RowCount(), 0);
 }
 
 TEST_F(BoundGrid, RowDisplaySetsColoursAndTooltipsPerCell) {
@@ -176,33 +193,26 @@ TEST_F(BoundGrid, ExportAndCheckMarks) {
     EXPECT_EQ(checked, std::vector<int>{2});
 }
 
-TEST(SqliteRowSource, RefusesWhatItCannotRead) {
-    QTemporaryDir dir;
-    const QString missing = dir.filePath("fehlt.mdb");
-    auto source = SqliteRowSource::OpenFile(missing, "Daten");
-    EXPECT_FALSE(source->Ok());
-    EXPECT_FALSE(QFile::exists(missing));  // opening never creates a database
+TEST_F(BoundGrid, RefusesWhatItCannotRead) {
+    // Names are the program's own: anything but a plain name is refused, never put into SQL.
+    DbRowSource quoted(database_, "Daten; DROP TABLE Daten", "Punkt");
+    EXPECT_FALSE(quoted.Ok());
+    EXPECT_FALSE(DbRowSource(database_, "Daten", "Punkt DESC").Ok());
+    EXPECT_TRUE(database_.TableExists("Daten"));
 
-    const QString other = dir.filePath("andere.mdb");
-    {
-        Db db(other);
-        db.Exec("CREATE TABLE X (a TEXT)");
-    }
-    source = SqliteRowSource::OpenFile(other, "Daten");
-    EXPECT_FALSE(source->Ok());
+    auto missing = std::make_unique<DbRowSource>(database_, "Fehlt");
+    EXPECT_FALSE(missing->Ok());
+    EXPECT_EQ(missing->RowCount(), 0);
     std::vector<QStringList> rows;
-    EXPECT_FALSE(source->FetchRows(0, 10, rows));
+    EXPECT_FALSE(missing->FetchRows(0, 10, rows));
+    grid_.BindRowSource(std::move(missing));
+    EXPECT_EQ(grid_.RowCount(), 0);
+    EXPECT_EQ(grid_.ColumnCount(), 0);
 
-    Grid grid("g");
-    grid.BindRowSource(std::move(source));
-    EXPECT_EQ(grid.RowCount(), 0);
-    EXPECT_EQ(grid.ColumnCount(), 0);
-
-    // A table name with a quote is taken as a name, not as SQL.
-    source = SqliteRowSource::OpenFile(other, "X\"; DROP TABLE X; --");
-    EXPECT_FALSE(source->Ok());
-    source = SqliteRowSource::OpenFile(other, "X");
-    EXPECT_TRUE(source->Ok());
+    // A database file that is not there is not created by looking for it.
+    const QString absent = dir_.filePath("fehlt.mdb");
+    EXPECT_THROW(db::Database::Open(absent), Error);
+    EXPECT_FALSE(QFile::exists(absent));
 }
 
 // Two million points: exact count, any window at once, and a view that scrolls to the end.
@@ -210,16 +220,21 @@ class MillionsOfPoints : public ::testing::Test {
   protected:
     static constexpr int kRows = 2'000'000;
 
+    // Built once with SQLite directly (faster than single writes), then opened by the engine.
     static void SetUpTestSuite() {
-        dir_ = new QTemporaryDir;
+        dir_ = std::make_unique<QTemporaryDir>();
         path_ = dir_->filePath("tmp_dao_vermalto_gross.mdb");
-        Db db(path_);
-        db.Exec("PRAGMA journal_mode=OFF");
-        db.Exec("PRAGMA synchronous=OFF");
-        db.Exec("CREATE TABLE Daten (Punkt TEXT, C TEXT, sYe TEXT, id INTEGER)");
-        db.Exec("BEGIN");
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &db), SQLITE_OK);
+        const auto exec = [db](const char* sql) {
+            ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        };
+        exec("PRAGMA journal_mode=OFF");
+        exec("PRAGMA synchronous=OFF");
+        exec("CREATE TABLE Daten (Punkt TEXT, C TEXT, sYe TEXT, id INTEGER)");
+        exec("BEGIN");
         sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db.get(), "INSERT INTO Daten VALUES (?, ?, ?, ?)", -1, &insert, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO Daten VALUES (?, ?, ?, ?)", -1, &insert, nullptr);
         for (int i = 0; i < kRows; ++i) {
             // Stored in a scrambled order, so the grid's order comes from sorting.
             const int number = static_cast<int>((static_cast<long long>(i) * 7919) % kRows) + 1;
@@ -233,22 +248,24 @@ class MillionsOfPoints : public ::testing::Test {
             sqlite3_reset(insert);
         }
         sqlite3_finalize(insert);
-        db.Exec("COMMIT");
-        db.Exec("CREATE INDEX Daten_Punkt ON Daten (Punkt)");
+        exec("COMMIT");
+        exec("CREATE INDEX Daten_Punkt ON Daten (Punkt)");
+        sqlite3_close(db);
     }
-    static void TearDownTestSuite() {
-        delete dir_;
-        dir_ = nullptr;
+    static void TearDownTestSuite() { dir_.reset(); }
+    void TearDown() override { db::CloseAll(); }
+
+    static std::unique_ptr<DbRowSource> Source() {
+        return std::make_unique<DbRowSource>(db::Database::Open(path_), "Daten", "Punkt");
     }
-    static QTemporaryDir* dir_;
-    static QString path_;
+
+    static inline std::unique_ptr<QTemporaryDir> dir_;
+    static inline QString path_;
 };
-QTemporaryDir* MillionsOfPoints::dir_ = nullptr;
-QString MillionsOfPoints::path_;
 
 TEST_F(MillionsOfPoints, ExactCountAndWindowsAnywhere) {
     Grid grid("GridKooDb");
-    grid.BindRowSource(SqliteRowSource::OpenFile(path_, "Daten", "Punkt"));
+    grid.BindRowSource(Source());
     ASSERT_EQ(grid.RowCount(), kRows);
     EXPECT_EQ(grid.CellText(1, "Punkt"), Point(1));
     EXPECT_EQ(grid.CellText(kRows, "Punkt"), Point(kRows));
@@ -264,7 +281,7 @@ TEST_F(MillionsOfPoints, ViewScrollsToTheEnd) {
     view.resize(900, 500);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    grid.BindRowSource(SqliteRowSource::OpenFile(path_, "Daten", "Punkt"));
+    grid.BindRowSource(Source());
     ASSERT_EQ(view.Model()->rowCount(), kRows);
 
     view.Table()->scrollToBottom();

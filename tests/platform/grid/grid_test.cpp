@@ -270,6 +270,26 @@ TEST_F(ListGrid, FailedLoadLeavesTheGridAsItWas) {
     EXPECT_FALSE(target.LoadGridFile(Path("fehlt.fil")));
 }
 
+// A count the file cannot hold fails like any damaged file (nothing is reserved for it, nothing escapes),
+// and the grid stays as the caller left it.
+TEST_F(ListGrid, HugeCountInASmallFileFailsAndTheGridStaysUsable) {
+    const QByteArray rows = "VermaltoGrid\t1\r\nColumns\t0\r\nRows\t2147483647\r\n";
+    ASSERT_EQ(rows.size(), 44);
+    const QByteArray columns = "VermaltoGrid\t1\r\nColumns\t2147483647\r\nRows\t0\r\n";
+    grid_.SuspendRedraw(true);  // as the catalogues load their grids
+    for (const QByteArray& bytes : {rows, columns}) {
+        const QString path = Path("kaputt.fil");
+        WriteBytes(path, bytes);
+        EXPECT_FALSE(grid_.LoadGridFile(path)) << bytes.constData();
+        EXPECT_TRUE(grid_.RedrawSuspended());
+        EXPECT_EQ(grid_.ColumnCount(), 8);
+        EXPECT_EQ(grid_.RowCount(), 3);
+    }
+    grid_.SuspendRedraw(false);
+    EXPECT_EQ(grid_.AddRow("weiter"), 4);
+    EXPECT_EQ(grid_.CellText(4, 1), "weiter");
+}
+
 TEST_F(ListGrid, SaveReplacesWholeFileOrReportsFailure) {
     const QString path = Path("sys_NTv2.fil");
     WriteBytes(path, QByteArray(100000, 'x'));  // longer than what follows: nothing of it may remain

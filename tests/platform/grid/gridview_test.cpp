@@ -2,7 +2,7 @@
 // row and column numbers.
 
 #include "platform/grid/gridview.h"
-#include "tests/platform/ui/test_app.h"
+#include "tests/support/testapp.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

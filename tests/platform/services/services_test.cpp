@@ -1,27 +1,9 @@
 #include "platform/services/services.h"
-#include "platform/services/qtservices.h"
-#include "tests/platform/ui/test_app.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace vermalto {
 namespace {
-
-QApplication& App() {
-    return TestApp();
-}
 
 const QString kImportFilter = QStringLiteral(
     "Geograf (*.*)|*.*|Geograf (*.in)|*.in|Geograf (*.pkt)|*.pkt|Geograf PCBLH (*.*)|*.*|Excel (*.csv)|*.csv|"
@@ -65,18 +47,6 @@ TEST(FileDialogState, SplitsTheFilterListIntoPairs) {
     dialog.filter = QStringLiteral("Alles");  // a label without a pattern
     ASSERT_EQ(dialog.Filters().size(), 1u);
     EXPECT_EQ(dialog.Filters()[0].pattern, "*.*");
-}
-
-TEST(QtNameFilters, KeepLabelsAsWritten) {
-    FileDialogState dialog;
-    dialog.filter = kImportFilter;
-    const QStringList filters = QtNameFilters(dialog);
-    ASSERT_EQ(filters.size(), 8);
-    EXPECT_EQ(filters[0], "Geograf (*.*)");
-    EXPECT_EQ(filters[5], "PBLH TAB(*.*)");
-    EXPECT_EQ(filters[7], "Kalkschiff Orve(*.orve)");
-    dialog.filter = QStringLiteral("Texte|*.txt;*.asc|");
-    EXPECT_EQ(QtNameFilters(dialog), QStringList{"Texte (*.txt *.asc)"});
 }
 
 TEST(ScriptedServices, MessageBoxesAreRecordedAndAnsweredFromTheScript) {
@@ -148,7 +118,7 @@ TEST(ScriptedServices, DialogsKeepTheirStateBetweenUses) {
     EXPECT_TRUE(services.dialogs[3].before.overwritePrompt);
 }
 
-TEST(ScriptedServices, ProcessesUrlsEventsCursorClockAndQuit) {
+TEST(ScriptedServices, ProcessesUrlsEventsCursorAndClock) {
     ScriptedServices services;
     EXPECT_EQ(services.RunAndWait("/opt/ondrel.exe", {}, "/daten").exitCode, 0);
     services.processHandler = [](const ScriptedServices::ProcessCall& call) {
@@ -181,10 +151,6 @@ TEST(ScriptedServices, ProcessesUrlsEventsCursorClockAndQuit) {
     services.SetNow(fixed);
     EXPECT_EQ(services.Now(), fixed);
 
-    EXPECT_FALSE(services.quitCode.has_value());
-    services.Quit(1);
-    EXPECT_EQ(services.quitCode, 1);
-
     services.ClearRecord();
     EXPECT_TRUE(services.processes.empty());
     EXPECT_EQ(services.doEventsCount, 0);
@@ -209,87 +175,6 @@ TEST(ServicesScope, InstallsAndRestoresNested) {
     EXPECT_EQ(&CurrentServices(), &fallback);
     // The fallback never waits for a person either.
     EXPECT_EQ(CurrentServices().MsgBox("ohne Skript", vbYesNo), vbYes);
-}
-
-// --- the Qt implementation, offscreen ---
-
-// Runs `action` on the modal dialog that the next call opens.
-void OnNextModal(std::function<void(QWidget*)> action) {
-    QTimer::singleShot(0, [action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        action(modal);
-    });
-}
-
-TEST(QtServices, MessageBoxShowsGermanButtonsAndMapsTheAnswer) {
-    App();
-    QtServices services;
-    QStringList texts;
-    QString title;
-    OnNextModal([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        ASSERT_NE(box, nullptr);
-        title = box->windowTitle();
-        for (QAbstractButton* button : box->buttons())
-            texts << button->text();
-        for (QAbstractButton* button : box->buttons()) {
-            if (button->text() == "&Nein") button->click();
-        }
-    });
-    EXPECT_EQ(services.MsgBox("Alle selektierten Datenzeilen löschen?   ", vbYesNo | vbQuestion, "Löschen"),
-              vbNo);
-    EXPECT_TRUE(texts.contains("&Ja"));
-    EXPECT_TRUE(texts.contains("&Nein"));
-    EXPECT_EQ(title, "Löschen");
-
-    OnNextModal([](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->reject(); });
-    EXPECT_EQ(services.MsgBox("Abbrechen?", vbOKCancel), vbCancel);
-}
-
-TEST(QtServices, InputBoxCancelGivesEmptyText) {
-    App();
-    QtServices services;
-    OnNextModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<QInputDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->textValue(), "80");
-        dialog->setTextValue("120");
-        dialog->accept();
-    });
-    EXPECT_EQ(services.InputBox("Flughöhe über Grund (HGT): ", "Eingabe Flughöhe", "80"), "120");
-    OnNextModal([](QWidget* modal) { qobject_cast<QInputDialog*>(modal)->reject(); });
-    EXPECT_EQ(services.InputBox("Flughöhe über Grund (HGT): ", "Eingabe Flughöhe", "80"), "");
-}
-
-TEST(QtServices, RunsAProgramWithArgumentsInItsFolderAndWaits) {
-    App();
-    QtServices services;
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString sh = QStandardPaths::findExecutable("sh");
-    ASSERT_FALSE(sh.isEmpty());
-    // The argument reaches the program unchanged: no shell splits or expands it on our side.
-    const ProcessResult result =
-        services.RunAndWait(sh, {"-c", "printf '%s' \"$0\" > out.txt; exit 3", "a b;$HOME"}, dir.path());
-    EXPECT_TRUE(result.started);
-    EXPECT_EQ(result.exitCode, 3);
-    QFile out(dir.filePath("out.txt"));
-    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-    EXPECT_EQ(out.readAll(), "a b;$HOME");
-
-    const ProcessResult missing = services.RunAndWait(dir.filePath("fehlt.exe"), {}, dir.path());
-    EXPECT_FALSE(missing.started);
-}
-
-TEST(QtServices, WaitCursorDoesNotStack) {
-    App();
-    QtServices services;
-    services.SetWaitCursor(true);
-    services.SetWaitCursor(true);
-    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
-    services.SetWaitCursor(false);
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace

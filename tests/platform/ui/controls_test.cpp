@@ -1,5 +1,5 @@
 #include "platform/ui/controls.h"
-#include "tests/platform/ui/test_app.h"
+#include "tests/support/testapp.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -304,6 +304,14 @@ TEST(Timer, TicksFromTheEventLoop) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 60);
     EXPECT_EQ(ticks, 1);
+}
+
+TEST(ListFindText, OverTheEntriesOfAList) {
+    ComboBox combo(QStringLiteral("ComboTrafoPara"));
+    for (const char* item : {"NTv2 BY", "Quendra-SN", "SN"})
+        combo.AddItem(QString::fromUtf8(item));
+    EXPECT_EQ(ListFindText(combo, QStringLiteral("Quendra-SN")), 1);
+    EXPECT_EQ(ListFindText(ComboBox(QStringLiteral("leer")), QStringLiteral("Quendra-SN")), 0);
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 // what the user does raises the control's handler once.
 
 #include "platform/ui/views.h"
-#include "tests/platform/ui/test_app.h"
+#include "tests/support/testapp.h"
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -27,6 +28,27 @@ class Views : public ::testing::Test {
     }
     std::unique_ptr<QWidget> window_;
 };
+
+TEST_F(Views, AddViewNamesTheViewAfterItsControlAndItsParentOwnsIt) {
+    Frame frame("frameZone");
+    OptionButton option("BtZoneStart", &frame);
+    option.SetCaption("Start");
+    option.Select();
+    QPointer<OptionButtonView> shown;
+    {
+        auto parent = std::make_unique<QWidget>();
+        FrameView* frameView = AddView<FrameView>(frame, *parent);
+        shown = AddView<OptionButtonView>(option, *frameView);
+        EXPECT_EQ(frameView->parentWidget(), parent.get());
+        EXPECT_EQ(parent->findChild<OptionButtonView*>("BtZoneStart"), shown.data());
+        EXPECT_EQ(shown->text(), "Start");  // the control's state shows at once
+        EXPECT_TRUE(shown->isChecked());
+        EXPECT_EQ(option.View(), shown.data());
+    }
+    EXPECT_TRUE(shown.isNull());               // went with its parent
+    EXPECT_EQ(option.View(), nullptr);         // and let go of its control
+    option.SetCaption("weiter ohne Ansicht");  // no view left to reach
+}
 
 TEST_F(Views, CheckBoxRaisesOncePerUserClickAndNotForCodeShown) {
     CheckBox check("chkUndulationMinus");

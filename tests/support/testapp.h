@@ -1,6 +1,7 @@
 #pragma once
-// One application object for the whole test program, created on first use and destroyed when the tests end
-// (inside the test run, before the program's exit handlers tear down Qt's own globals).
+// The one application object of a test program: created on first use, destroyed when the tests end (inside
+// the test run, before the program's exit handlers tear down Qt's own globals), so nothing leaks. Widget
+// tests call TestApp() before they make a widget; tests run offscreen under ctest.
 
 #include <QApplication>
 
@@ -21,7 +22,11 @@ class TestAppEnvironment : public ::testing::Environment {
         }
         return *app_;
     }
-    void TearDown() override { app_.reset(); }
+    void TearDown() override {
+        if (!app_) return;
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // what tests left to deleteLater
+        app_.reset();
+    }
 
   private:
     static inline std::unique_ptr<QApplication> app_;

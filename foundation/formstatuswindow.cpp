@@ -1,0 +1,64 @@
+#include "foundation/formstatuswindow.h"
+
+#include "platform/ui/views.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace vermalto {
+
+namespace {
+
+// The bar of the progress window: the picture's back colour with the bar drawn so far over it.
+class ProgressPictureView : public QWidget, public ViewOf<ProgressPicture> {
+  public:
+    ProgressPictureView(ProgressPicture& picture, QWidget* parent) : QWidget(parent), ViewOf(picture) {
+        Attach();
+        SyncFromControl();
+    }
+
+    void SyncFromControl() override {
+        if (!control_) return;
+        setFixedSize(TwipsToPixels(control_->Width()), TwipsToPixels(control_->Height()));
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!control_) return;
+        QPainter painter(this);
+        painter.fillRect(rect(), ToQColor(control_->BackColor()));
+        if (control_->BarWidth() > 0)
+            painter.fillRect(0, 0, TwipsToPixels(control_->BarWidth()), height(),
+                             ToQColor(kProgressBarColor));
+    }
+};
+
+class FormStatusWindow : public QWidget, public FormStatusView {
+  public:
+    explicit FormStatusWindow(FormStatus& form)
+        : QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
+        setWindowTitle(FormStatus::Caption());
+        auto* layout = new QVBoxLayout(this);
+        auto* progressText = AddView<LabelView>(form.Label2, *this);
+        QFont bold = progressText->font();
+        bold.setBold(true);
+        progressText->setFont(bold);
+        layout->addWidget(progressText);
+        layout->addWidget(AddView<LabelView>(form.Label1, *this));
+        layout->addWidget(AddView<ProgressPictureView>(form.picProgress, *this));
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+    }
+
+    void Show() override { show(); }
+    void BringToFront() override { raise(); }
+};
+
+}  // namespace
+
+std::unique_ptr<FormStatusView> CreateFormStatusWindow(FormStatus& form) {
+    return std::make_unique<FormStatusWindow>(form);
+}
+
+}  // namespace vermalto

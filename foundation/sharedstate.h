@@ -1,0 +1,78 @@
+#pragma once
+// The variables that the parts of the program share: the folders, the point database, the start data and
+// the working ellipsoid records, the geoid choice, the import and export choices. The main window owns
+// one SharedState and passes it by reference to every operation; nothing of it lives in a global.
+
+#include "foundation/busy.h"
+#include "foundation/decimalsep.h"
+#include "foundation/ellipsoidrecord.h"
+#include "platform/db/database.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace vermalto {
+
+struct SharedState {
+    // --- folders, set at start-up ---
+    // The data folder "Vermalto-Datenbanken" below the program folder, with a trailing "/". It holds the
+    // catalogue files and the files the catalogues name. The program never creates it.
+    QString DatenVerzeichnis;
+    // The fixed folder of the temporary databases, with a trailing "/".
+    QString TempVerzeichnis;
+    // A folder no operation sets (always empty); the NTv2 tools offer it as the open dialog's folder.
+    QString VorgabeVerzeichnis;
+
+    // --- the point database ---
+    // The file of the point database: TempVerzeichnis + "tmp_dao_vermalto_" + time stamp + ".mdb".
+    QString PunktDatenbankPfad;
+    // The open point database, shared by every operation on the table.
+    db::Database PunktDatenbank;
+    // The shared cursor on table "Daten"; each operation opens it anew and closes it at its end.
+    db::Recordset PunktRecordset;
+    // The record or line count of the operation that ran last.
+    std::int32_t ZeilenAnzahl = 0;
+    // The temporary databases of an NTv2 cache under construction and of the special import modes; the end
+    // command deletes them when they still exist.
+    QString NTv2DatenbankPfad;
+    QString AbgleichDatenbankPfad;
+
+    // --- start data and systems ---
+    // Ellipsoid name of the loaded start data (during the import road briefly the start-system index as
+    // text) and of the target of the applied parameter set; empty at start.
+    QString StartEllipsoid;
+    QString ZielEllipsoid;
+    // The start ellipsoid of the loaded data, for the runs' direction check.
+    QString StartEllipsoidImport;
+    // The start system of the loaded data as the start-data dialog names it ("ETRS89", "GK42/83", "RD83").
+    QString StartSystemName;
+    // StartEllipsoidImport as the seven-parameter catalogue names it ("GRS1980" as "WGS1984").
+    QString StartEllipsoidKatalog;
+    // The working records of the start system (A) and of the target system (B); zero and empty at start.
+    EllipsoidDaten EllipsoidDatenA;
+    EllipsoidDaten EllipsoidDatenB;
+    // "7-Parameter", "NTv2" or "nur Höhe" once a transformation type is chosen.
+    QString TrafoTypName;
+
+    // --- geoid choice: the chosen model's geoid tool, its grid file and whether heights can be computed ---
+    QString GeoidApp;
+    QString GeoidModellDatei;
+    bool GeoidBereit = false;
+
+    // --- import and export ---
+    QString ImportDatei;
+    bool ImportDateiGewaehlt = false;
+    QString ExportSpaltenNr;
+    QString ExportSpalten;
+    // The NTv2 target import by point number: false overwrites, true deletes.
+    bool NTv2ZielLoeschen = false;
+
+    // --- the program ---
+    // Set when the user asks the info box to cancel a long action; never reset by the box.
+    bool AbbruchAngefordert = false;
+    DecimalSeparatorState decimalSeparator;
+    ProgressDisplay progress;
+};
+
+}  // namespace vermalto

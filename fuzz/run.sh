@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (AddressSanitizer and UBSan) in build-fuzz/ and runs them.
+#   bash fuzz/run.sh TARGET SECONDS   one target, e.g. bash fuzz/run.sh pdf_fuzz 300
+#   bash fuzz/run.sh all SECONDS      every target at the same time, each for SECONDS
+#   bash fuzz/run.sh build            only build
+# Corpora grow in build-fuzz/fuzz/corpus/TARGET; an input that shows a fault is written to
+# build-fuzz/fuzz/findings/TARGET/ and ends that target's run with a non-zero status. Replay one with
+#   build-fuzz/fuzz/TARGET FILE
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${VERMALTO_FUZZ_BUILD:-$root/build-fuzz}
+targets=(ondrel_grid_fuzz ondrel_usr_fuzz jpegasm_fuzz pdf_fuzz numtext_fuzz text_fuzz)
+
+usage() {
+    echo "usage: bash fuzz/run.sh {TARGET|all} SECONDS | build; targets: ${targets[*]}" >&2
+    exit 2
+}
+
+install_clang() {
+    local missing=()
+    for p in clang libclang-rt-14-dev; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        local sudo_cmd=()
+        [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+        "${sudo_cmd[@]}" apt-get update -q
+        DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+    fi
+}
+
+build_all() {
+    bash tools/deps.sh
+    install_clang
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+        -DCMAKE_CXX_COMPILER=clang++ -DVERMALTO_FUZZ=ON -DVERMALTO_TESTS=OFF -DVERMALTO_BENCH=OFF >/dev/null
+    cmake --build "$build" --target fuzzers
+}
+
+# A few valid inputs to start from, for a corpus that is still empty.
+seed() {
+    local target=$1 dir=$2
+    [ -z "$(ls -A "$dir")" ] || return 0
+    case $target in
+        ondrel_grid_fuzz) cp data/Vermalto-Datenbanken/EGM96_Deutschland.ogr "$dir/egm96" ;;
+        ondrel_usr_fuzz)
+            printf '\n0.88 0.19\r\n0.8813 0.1745\r\nkein Punkt\r0.87 0.2\n+1e-3\t-0.5 rest' >"$dir/input" ;;
+        jpegasm_fuzz)
+            if command -v cjpeg >/dev/null && command -v wrjpgcom >/dev/null; then
+                local ppm=$dir/picture.ppm
+                { printf 'P6\n16 16\n255\n'; head -c 768 /dev/urandom; } >"$ppm"
+                cjpeg -quality 50 "$ppm" | wrjpgcom -comment "Vermalto" >"$dir/baseline.jpg"
+                cjpeg -progressive -grayscale -restart 1 "$ppm" >"$dir/progressive.jpg"
+                rm "$ppm"
+            fi ;;
+        pdf_fuzz) printf '\x00\x05abc\x0d\x01\x02\x03\x04\x10\x11\x12\x13\x14\x15' >"$dir/calls" ;;
+        numtext_fuzz)
+            printf '\x03\x00 -12.5e3 ' >"$dir/text"
+            printf '\x05\x01\x9a\x99\x99\x99\x99\x99\xb9\x3f\xff\xff\xff\xff\xff\xff\xef\x7f' >"$dir/doubles" ;;
+        text_fuzz) printf '\x00\x03  \x01 \x0fa   b  ;c\r\nd' >"$dir/text" ;;
+    esac
+}
+
+run_one() {
+    local target=$1 seconds=$2
+    local corpus=$build/fuzz/corpus/$target findings=$build/fuzz/findings/$target
+    mkdir -p "$corpus" "$findings"
+    seed "$target" "$corpus"
+    local extra=()
+    # A document is a sequence of calls: let the inputs be long from the start.
+    [ "$target" != pdf_fuzz ] || extra=(-max_len=1024 -len_control=0)
+    "$build/fuzz/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
+        -artifact_prefix="$findings/" "${extra[@]}" "$corpus" >"$build/fuzz/$target.log" 2>&1
+}
+
+# The last status line of a run: executions, coverage, features, corpus.
+summary() {
+    local target=$1 log=$build/fuzz/$1.log
+    local line
+    line=$(grep -E '#[0-9]+.*(DONE|pulse|NEW|REDUCE|INITED)' "$log" | tail -1 || true)
+    printf '%-18s %s\n' "$target" "${line:-no status (see $log)}"
+    grep -E 'ERROR|==ERROR|deadly signal|Test unit written' "$log" | head -3 || true
+}
+
+[ $# -ge 1 ] || usage
+case $1 in
+    build) build_all ;;
+    all)
+        [ $# -eq 2 ] || usage
+        build_all
+        pids=()
+        for t in "${targets[@]}"; do
+            run_one "$t" "$2" &
+            pids+=($!)
+        done
+        status=0
+        for i in "${!targets[@]}"; do
+            wait "${pids[$i]}" || status=1
+            summary "${targets[$i]}"
+        done
+        exit $status
+        ;;
+    *)
+        [ $# -eq 2 ] || usage
+        [[ " ${targets[*]} " == *" $1 "* ]] || usage
+        build_all
+        status=0
+        run_one "$1" "$2" || status=1
+        summary "$1"
+        exit $status
+        ;;
+esac

@@ -1,0 +1,121 @@
+// The services on screen, offscreen: Qt's dialogs answered by the test, processes, cursor.
+
+#include "platform/services/qtservices.h"
+#include "tests/support/testapp.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace vermalto {
+namespace {
+
+QApplication& App() {
+    return TestApp();
+}
+
+TEST(QtNameFilters, KeepLabelsAsWritten) {
+    FileDialogState dialog;
+    dialog.filter = QStringLiteral(
+        "Geograf (*.*)|*.*|Geograf (*.in)|*.in|Geograf (*.pkt)|*.pkt|Geograf PCBLH (*.*)|*.*|Excel "
+        "(*.csv)|*.csv|"
+        "PBLH TAB(*.*)|*.*|Kalkschiff Varnel(*.csv)|*.csv|Kalkschiff Orve(*.orve)|*.orve|");
+    const QStringList filters = QtNameFilters(dialog);
+    ASSERT_EQ(filters.size(), 8);
+    EXPECT_EQ(filters[0], "Geograf (*.*)");
+    EXPECT_EQ(filters[5], "PBLH TAB(*.*)");
+    EXPECT_EQ(filters[7], "Kalkschiff Orve(*.orve)");
+    dialog.filter = QStringLiteral("Texte|*.txt;*.asc|");
+    EXPECT_EQ(QtNameFilters(dialog), QStringList{"Texte (*.txt *.asc)"});
+}
+
+// Runs `action` on the modal dialog that the next call opens.
+void OnNextModal(std::function<void(QWidget*)> action) {
+    QTimer::singleShot(0, [action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        action(modal);
+    });
+}
+
+TEST(QtServices, MessageBoxShowsGermanButtonsAndMapsTheAnswer) {
+    App();
+    QtServices services;
+    QStringList texts;
+    QString title;
+    OnNextModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        for (QAbstractButton* button : box->buttons())
+            texts << button->text();
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == "&Nein") button->click();
+        }
+    });
+    EXPECT_EQ(services.MsgBox("Alle selektierten Datenzeilen löschen?   ", vbYesNo | vbQuestion, "Löschen"),
+              vbNo);
+    EXPECT_TRUE(texts.contains("&Ja"));
+    EXPECT_TRUE(texts.contains("&Nein"));
+    EXPECT_EQ(title, "Löschen");
+
+    OnNextModal([](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->reject(); });
+    EXPECT_EQ(services.MsgBox("Abbrechen?", vbOKCancel), vbCancel);
+}
+
+TEST(QtServices, InputBoxCancelGivesEmptyText) {
+    App();
+    QtServices services;
+    OnNextModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<QInputDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->textValue(), "80");
+        dialog->setTextValue("120");
+        dialog->accept();
+    });
+    EXPECT_EQ(services.InputBox("Flughöhe über Grund (HGT): ", "Eingabe Flughöhe", "80"), "120");
+    OnNextModal([](QWidget* modal) { qobject_cast<QInputDialog*>(modal)->reject(); });
+    EXPECT_EQ(services.InputBox("Flughöhe über Grund (HGT): ", "Eingabe Flughöhe", "80"), "");
+}
+
+TEST(QtServices, RunsAProgramWithArgumentsInItsFolderAndWaits) {
+    App();
+    QtServices services;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString sh = QStandardPaths::findExecutable("sh");
+    ASSERT_FALSE(sh.isEmpty());
+    // The argument reaches the program unchanged: no shell splits or expands it on our side.
+    const ProcessResult result =
+        services.RunAndWait(sh, {"-c", "printf '%s' \"$0\" > out.txt; exit 3", "a b;$HOME"}, dir.path());
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(result.exitCode, 3);
+    QFile out(dir.filePath("out.txt"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), "a b;$HOME");
+
+    const ProcessResult missing = services.RunAndWait(dir.filePath("fehlt.exe"), {}, dir.path());
+    EXPECT_FALSE(missing.started);
+}
+
+TEST(QtServices, WaitCursorDoesNotStack) {
+    App();
+    QtServices services;
+    services.SetWaitCursor(true);
+    services.SetWaitCursor(true);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    services.SetWaitCursor(false);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
+}  // namespace vermalto
