@@ -5,9 +5,12 @@
 #include "foundation/files.h"
 #include "foundation/pointdb.h"
 #include "geodesy/catalogueediting.h"
+#include "geodesy/parameterset.h"
 #include "geodesy/systemlookup.h"
 #include "mainwindow/layout.h"
+#include "mainwindow/trafochoice.h"
 #include "mainwindow/version.h"
+#include "mainwindow/zonebuttons.h"
 #include "platform/db/filelocks.h"
 #include "platform/services/services.h"
 #include "runs/runstart.h"
@@ -67,6 +70,16 @@ void FormLumetra::ConnectHandlers() {
     c.Startsys.onChange = [this](int index, bool selected) {
         if (selected) Startsys_EllipsoidSetzen(controls_, state_, static_cast<std::int16_t>(index));
     };
+    c.AuswahlTrafoTyp.onChange = [this](int index, bool selected) {
+        if (selected) AuswahlTrafoTyp_Setzen(controls_, state_, static_cast<std::int16_t>(index));
+    };
+    c.AuswahlTrafoRichtung.onChange = [this](int index, bool selected) {
+        if (selected) AuswahlTrafoRichtung_Setzen(controls_, state_, static_cast<std::int16_t>(index));
+    };
+    c.ComboTrafoPara.onClick = [this] { ComboTrafoPara_Click(controls_, state_); };
+    c.BtZoneStart.onChange = [this](bool) { BtZoneStart_Setzen(controls_, state_); };
+    c.BtZoneZiel.onChange = [this](bool) { BtZoneZiel_Setzen(controls_, state_); };
+    c.zielZone.onClick = [this] { zielZone_Click(controls_); };
     c.TimerAllg.onTick = [this] { TimerAllg_Timer(); };
     c.sevTabStrip1.onTabChange = [this] { sevTabStrip1_BearbeitenBeenden(controls_, state_); };
 }

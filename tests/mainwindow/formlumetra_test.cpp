@@ -17,12 +17,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QRadioButton>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include "tests/support/testapp.h"
@@ -504,6 +504,24 @@ TEST_F(MainWindow, EveryCaptionFitsWithAGapToItsNeighbour) {
                 << button->objectName().toStdString() << " runs into " << sibling->objectName().toStdString();
         }
     }
+}
+
+TEST_F(MainWindow, TypeDirectionAndZoneHandlersAreWired) {
+    Start();
+    MainWindowControls& c = form->Controls();
+    c.AuswahlTrafoTyp.Select(1);
+    EXPECT_EQ(form->State().TrafoTypName, QStringLiteral("7-Parameter"));
+    EXPECT_EQ(c.ComboTrafoPara.Items().size(), c.GridTrafoSys.RowCount());
+    EXPECT_EQ(c.ComboTrafoPara.Text(), QStringLiteral("ohne"));
+
+    // Without a target system the target side is refused and the start side selected again, which looks
+    // the start system up (none before an import).
+    services.ClearRecord();
+    c.BtZoneZiel.Select();
+    EXPECT_EQ(services.MessageTexts(),
+              (QStringList{"Ziel-Koordinaten nicht vorhanden! Abbruch!",
+                           "Koordinatensystem A mit den angegebenen Kriterien nicht gefunden!"}));
+    EXPECT_TRUE(c.BtZoneStart.Value());
 }
 
 }  // namespace
