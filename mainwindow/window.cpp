@@ -142,13 +142,10 @@ void FormLumetraWindow::BuildViews() {
         grids_.push_back(AddView<GridView>(*grids[i], *tabStrip_->Page(static_cast<int>(i) + 1)));
 
     statusBar_ = AddView<StatusBarView>(f.xpStatusBar1, *this);
-    // Panel widths in pixels: the status label, the import file, zoneFrame, scale and false easting of the
-    // start side, progress or target zoneFrame, target scale and false easting, the transformation and the
+    // Panel widths in pixels: the status label, the import file, zone, scale and false easting of the
+    // start side, progress or target zone, target scale and false easting, the transformation and the
     // last panel.
-    constexpr int kPanelWidths[] = {70, 220, 70, 90, 90, 90, 90, 90, 200, 0};
-    for (int panel = 1; panel <= 10; ++panel) {
-        if (QLabel* label = statusBar_->Panel(panel)) label->setMinimumWidth(kPanelWidths[panel - 1]);
-    }
+    statusBar_->SetPanelWidths({70, 220, 70, 90, 90, 90, 90, 90, 200, 100});
 }
 
 GridView* FormLumetraWindow::ViewOf(const Grid& grid) const {

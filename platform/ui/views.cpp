@@ -277,9 +277,11 @@ void ToolbarView::SyncFromControl() {
         shape_ = shape;
         Rebuild();
     }
+    bool widthsChanged = false;
     for (std::size_t i = 0; i < widgets_.size(); ++i) {
         const Toolbar::Button& button = control_->ButtonAt(static_cast<int>(i));
         QWidget* widget = widgets_[i];
+        widthsChanged = widthsChanged || widget->width() != button.width;
         widget->setFixedWidth(button.width);
         widget->setEnabled(button.enabled);
         widget->setToolTip(button.toolTip);
@@ -297,6 +299,12 @@ void ToolbarView::SyncFromControl() {
         }
     }
     ApplyCommon(*this, *control_, false);
+    // The bar lays itself out only when its own size changes; a narrower placeholder in a bar of the same
+    // width would leave the buttons behind it in the overflow menu.
+    if (widthsChanged) {
+        layout()->invalidate();
+        layout()->setGeometry(rect());
+    }
 }
 
 QWidget* ToolbarView::ButtonWidget(const QString& key) const {
@@ -328,6 +336,19 @@ void StatusBarView::SyncFromControl() {
         label->setText(control_->PanelText(i + 1));
     }
     ApplyCommon(*this, *control_, false);
+}
+
+void StatusBarView::SetPanelWidths(const std::vector<int>& pixels) {
+    for (QLabel* label : panels_)
+        removeWidget(label);
+    for (std::size_t i = 0; i < panels_.size(); ++i) {
+        QLabel* label = panels_[i];
+        // No minimum of its own: the bar's layout then never has to push a panel over its neighbour.
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->setMinimumWidth(0);
+        addWidget(label, i < pixels.size() ? std::max(pixels[i], 1) : 1);
+        label->show();
+    }
 }
 
 QLabel* StatusBarView::Panel(int number) const {

@@ -141,6 +141,9 @@ class StatusBarView : public QStatusBar, public ViewOf<StatusBar> {
     StatusBarView(StatusBar& control, QWidget* parent);
     void SyncFromControl() override;
     QLabel* Panel(int number) const;
+    // The panels' widths in pixels at the design size. The panels share the bar's width in these proportions
+    // at every width, so they never overlap; a text wider than its panel is cut off.
+    void SetPanelWidths(const std::vector<int>& pixels);
 
   private:
     std::vector<QLabel*> panels_;

@@ -24,6 +24,7 @@
 #include <QFontMetrics>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include "tests/support/testapp.h"
 
@@ -522,6 +523,55 @@ TEST_F(MainWindow, TypeDirectionAndZoneHandlersAreWired) {
               (QStringList{"Ziel-Koordinaten nicht vorhanden! Abbruch!",
                            "Koordinatensystem A mit den angegebenen Kriterien nicht gefunden!"}));
     EXPECT_TRUE(c.BtZoneStart.Value());
+}
+
+TEST_F(MainWindow, StatusPanelsNeverOverlap) {
+    Start();
+    for (const QSize& size : {QSize(1009, 699), QSize(600, 400), QSize(1700, 900), QSize(1009, 699)}) {
+        window->resize(size);
+        QApplication::processEvents();
+        const StatusBarView* bar = window->StatusBar();
+        for (int panel = 1; panel < 10; ++panel) {
+            const QRect left = bar->Panel(panel)->geometry();
+            const QRect right = bar->Panel(panel + 1)->geometry();
+            EXPECT_LE(left.right(), right.left())
+                << size.width() << ": panel " << panel << " over " << panel + 1;
+        }
+        EXPECT_LE(bar->Panel(10)->geometry().right(), bar->width()) << size.width();
+    }
+}
+
+TEST_F(MainWindow, HelpAndEndStayAtTheRightEdgeAtEverySize) {
+    Start();
+    const auto check = [&](const char* when) {
+        QApplication::processEvents();
+        const ToolbarView* bar = window->Toolbar();
+        for (const char* key : {"btnHilfe", "btnDBEnde"}) {
+            const QWidget* button = bar->ButtonWidget(QString::fromLatin1(key));
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(button->isVisible()) << when << ": " << key;
+        }
+        const QWidget* end = bar->ButtonWidget(QStringLiteral("btnDBEnde"));
+        EXPECT_NEAR(end->mapTo(window.get(), QPoint(end->width(), 0)).x(), window->width() - 15, 2) << when;
+        // No overflow button: every button has its place.
+        for (const QToolButton* tool :
+             bar->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (tool->objectName() == QStringLiteral("qt_toolbar_ext_button")) {
+                EXPECT_FALSE(tool->isVisible()) << when;
+            }
+        }
+    };
+    window->resize(1009, 699);
+    check("start");
+    window->resize(1600, 900);
+    check("grown");
+    window->resize(1100, 700);
+    check("shrunk");
+    window->showMaximized();
+    check("maximised");
+    window->showNormal();
+    window->resize(1050, 700);
+    check("restored");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "tests/support/testapp.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -45,6 +46,14 @@ void OnNextModal(std::function<void(QWidget*)> action) {
         ASSERT_NE(modal, nullptr);
         action(modal);
     });
+}
+
+TEST(QtTranslation, QtsOwnTextsReadGerman) {
+    QApplication& app = TestApp();
+    ASSERT_TRUE(InstallGermanQtTranslation(app));
+    // The texts Qt's own dialogs and context menus show.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("Datei&name:"));
 }
 
 TEST(QtServices, MessageBoxShowsGermanButtonsAndMapsTheAnswer) {
@@ -105,6 +114,32 @@ TEST(QtServices, RunsAProgramWithArgumentsInItsFolderAndWaits) {
 
     const ProcessResult missing = services.RunAndWait(dir.filePath("fehlt.exe"), {}, dir.path());
     EXPECT_FALSE(missing.started);
+}
+
+TEST(QtServices, StopsAProgramThatOutrunsItsTimeLimit) {
+    App();
+    QtServices services;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString sh = QStandardPaths::findExecutable("sh");
+    ASSERT_FALSE(sh.isEmpty());
+
+    QElapsedTimer clock;
+    clock.start();
+    const ProcessResult late =
+        services.RunAndWait(sh, {"-c", "echo begun > out.txt; exec sleep 30"}, dir.path(), 300);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(late.started);
+    EXPECT_TRUE(late.timedOut);
+    EXPECT_EQ(late.exitCode, -1);
+    QFile out(dir.filePath("out.txt"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), "begun\n");  // stopped: it never got to its end
+
+    // A program that ends in time reports its exit code as without a limit.
+    const ProcessResult quick = services.RunAndWait(sh, {"-c", "exit 4"}, dir.path(), 20000);
+    EXPECT_FALSE(quick.timedOut);
+    EXPECT_EQ(quick.exitCode, 4);
 }
 
 TEST(QtServices, WaitCursorDoesNotStack) {
