@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${VERMALTO_FUZZ_BUILD:-$root/build-fuzz}
-targets=(ondrel_grid_fuzz ondrel_usr_fuzz jpegasm_fuzz pdf_fuzz numtext_fuzz text_fuzz)
+targets=(ondrel_grid_fuzz ondrel_usr_fuzz jpegasm_fuzz pdf_fuzz numtext_fuzz text_fuzz gridfile_fuzz catalogue_fuzz)
 
 usage() {
     echo "usage: bash fuzz/run.sh {TARGET|all} SECONDS | build; targets: ${targets[*]}" >&2

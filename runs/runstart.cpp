@@ -2,6 +2,8 @@
 
 #include "foundation/busy.h"
 #include "foundation/errors.h"
+#include "runs/heightdatabase.h"
+#include "runs/zonechange.h"
 
 namespace vermalto {
 
@@ -57,9 +59,11 @@ void cmdZoneAendern_Click(MainWindowControls& c, SharedState& state, const RunOp
     if (c.AuswahlTrafoTyp.Value(0)) c.cmdTrafoStart.SetEnabled(false);
 }
 
-RunOperations ProgramRunOperations(MainWindowControls&, SharedState&) {
-    // The runs join here as they are built.
-    return {};
+RunOperations ProgramRunOperations(MainWindowControls& controls, SharedState& state) {
+    RunOperations operations;
+    operations.hoehenberechnung = [&controls, &state](int mode) { Hoehenberechnung(controls, state, mode); };
+    operations.zoneUmrechnen = [&controls, &state] { ZoneUmrechnen(controls, state); };
+    return operations;
 }
 
 }  // namespace vermalto
