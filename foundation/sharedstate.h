@@ -58,6 +58,9 @@ struct SharedState {
     // --- geoid choice: the chosen model's geoid tool, its grid file and whether heights can be computed ---
     QString GeoidApp;
     QString GeoidModellDatei;
+    // The chosen model's "Geoid-Name": the grid copy in the data folder that the tool reads; set with
+    // GeoidBereit, so a height step can renew a copy that another instance sharing the folder replaced.
+    QString GeoidName;
     bool GeoidBereit = false;
 
     // --- import and export ---

@@ -13,6 +13,7 @@
 #include "mainwindow/zonebuttons.h"
 #include "platform/db/filelocks.h"
 #include "platform/services/services.h"
+#include "runs/quasigeoid.h"
 #include "runs/runstart.h"
 
 #include <QDir>
@@ -77,6 +78,7 @@ void FormLumetra::ConnectHandlers() {
         if (selected) AuswahlTrafoRichtung_Setzen(controls_, state_, static_cast<std::int16_t>(index));
     };
     c.ComboTrafoPara.onClick = [this] { ComboTrafoPara_Click(controls_, state_); };
+    c.cmbGeoidmodell.onClick = [this] { cmbGeoidmodell_Click(controls_, state_); };
     c.BtZoneStart.onChange = [this](bool) { BtZoneStart_Setzen(controls_, state_); };
     c.BtZoneZiel.onChange = [this](bool) { BtZoneZiel_Setzen(controls_, state_); };
     c.zielZone.onClick = [this] { zielZone_Click(controls_); };

@@ -2,6 +2,7 @@
 
 #include "foundation/busy.h"
 #include "foundation/errors.h"
+#include "runs/geoidheights.h"
 #include "runs/heightdatabase.h"
 #include "runs/zonechange.h"
 
@@ -61,6 +62,7 @@ void cmdZoneAendern_Click(MainWindowControls& c, SharedState& state, const RunOp
 
 RunOperations ProgramRunOperations(MainWindowControls& controls, SharedState& state) {
     RunOperations operations;
+    operations.umrechnungHoehe = [&controls, &state] { UmrechnungHoehe(controls, state); };
     operations.hoehenberechnung = [&controls, &state](int mode) { Hoehenberechnung(controls, state, mode); };
     operations.zoneUmrechnen = [&controls, &state] { ZoneUmrechnen(controls, state); };
     return operations;

@@ -190,7 +190,7 @@ bool QtServices::OpenDocument(const QString& path) {
 }
 
 ProcessResult QtServices::RunAndWait(const QString& program, const QStringList& arguments,
-                                     const QString& workingFolder) {
+                                     const QString& workingFolder, int timeoutMs) {
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
@@ -198,7 +198,13 @@ ProcessResult QtServices::RunAndWait(const QString& program, const QStringList& 
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start();
     if (!process.waitForStarted(-1)) return {false, -1};
-    process.waitForFinished(-1);  // no time limit: the tool may take as long as it needs
+    const int limit = timeoutMs < 0 ? -1 : timeoutMs;
+    if (!process.waitForFinished(limit) && process.state() != QProcess::NotRunning) {
+        // Past its time limit: stop it for good, so that it writes nothing more.
+        process.kill();
+        process.waitForFinished(-1);
+        return ProcessResult::TimedOut();
+    }
     if (process.exitStatus() != QProcess::NormalExit) return {true, -1};
     return {true, process.exitCode()};
 }

@@ -22,7 +22,7 @@ class QtServices : public Services {
     bool OpenUrl(const QString& url) override;
     bool OpenDocument(const QString& path) override;
     ProcessResult RunAndWait(const QString& program, const QStringList& arguments,
-                             const QString& workingFolder) override;
+                             const QString& workingFolder, int timeoutMs = kNoTimeLimit) override;
     void DoEvents() override;
     void SetWaitCursor(bool on) override;
     QDateTime Now() override;

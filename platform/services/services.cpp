@@ -155,8 +155,8 @@ bool ScriptedServices::OpenDocument(const QString& path) {
 }
 
 ProcessResult ScriptedServices::RunAndWait(const QString& program, const QStringList& arguments,
-                                           const QString& workingFolder) {
-    const ProcessCall call{program, arguments, workingFolder};
+                                           const QString& workingFolder, int timeoutMs) {
+    const ProcessCall call{program, arguments, workingFolder, timeoutMs};
     processes.push_back(call);
     if (processHandler) return processHandler(call);
     return {true, 0};

@@ -73,10 +73,17 @@ struct FileDialogState {
     std::vector<Filter> Filters() const;
 };
 
+// No time limit for a process started and waited for.
+inline constexpr int kNoTimeLimit = -1;
+
 // Result of a process started and waited for.
 struct ProcessResult {
-    bool started = false;  // false: the program could not be started (missing, not executable)
-    int exitCode = -1;     // the exit code when it ended normally, -1 after a crash or when not started
+    bool started = false;   // false: the program could not be started (missing, not executable)
+    int exitCode = -1;      // the exit code when it ended normally, -1 after a crash, a stop or no start
+    bool timedOut = false;  // true: it was still running at the time limit and has been stopped (killed)
+
+    // A program that was started and stopped at its time limit.
+    static ProcessResult TimedOut() { return {true, -1, true}; }
 };
 
 // One entry of a popup menu as the menu shows it.
@@ -107,9 +114,10 @@ class Services {
     virtual bool OpenUrl(const QString& url) = 0;
     virtual bool OpenDocument(const QString& path) = 0;
     // Starts a program with an argument list (never through a shell) in the given working folder (empty:
-    // the current folder) and waits for its end without a time limit.
+    // the current folder) and waits for its end: without a time limit (kNoTimeLimit), or for at most
+    // timeoutMs milliseconds, after which the program is killed and the result says timedOut.
     virtual ProcessResult RunAndWait(const QString& program, const QStringList& arguments,
-                                     const QString& workingFolder) = 0;
+                                     const QString& workingFolder, int timeoutMs = kNoTimeLimit) = 0;
 
     // Lets the window system handle pending events once.
     virtual void DoEvents() = 0;
@@ -138,7 +146,9 @@ class ServicesScope {
 // The scripted fake: records every call and answers from queued answers, falling back to defaults when the
 // queue is empty. Default answers: a message box gives its first button (vbOK, vbYes, ...); an input box
 // gives its default text as if confirmed; the file dialogs and the popup menu are cancelled; a process
-// counts as started with exit code 0; the clock is the real one until SetNow.
+// counts as started with exit code 0 (a processHandler may answer otherwise, e.g. with
+// ProcessResult::TimedOut() for a program that outran its time limit); the clock is the real one until
+// SetNow.
 class ScriptedServices : public Services {
   public:
     struct MessageCall {
@@ -174,6 +184,7 @@ class ScriptedServices : public Services {
         QString program;
         QStringList arguments;
         QString workingFolder;
+        int timeoutMs = kNoTimeLimit;
     };
 
     // --- script ---
@@ -221,7 +232,7 @@ class ScriptedServices : public Services {
     bool OpenUrl(const QString& url) override;
     bool OpenDocument(const QString& path) override;
     ProcessResult RunAndWait(const QString& program, const QStringList& arguments,
-                             const QString& workingFolder) override;
+                             const QString& workingFolder, int timeoutMs = kNoTimeLimit) override;
     void DoEvents() override;
     void SetWaitCursor(bool on) override;
     QDateTime Now() override;

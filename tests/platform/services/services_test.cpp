@@ -127,7 +127,21 @@ TEST(ScriptedServices, ProcessesUrlsEventsCursorAndClock) {
     EXPECT_EQ(services.RunAndWait("tool", {"a", "b c"}, {}).exitCode, 2);
     ASSERT_EQ(services.processes.size(), 2u);
     EXPECT_EQ(services.processes[0].workingFolder, "/daten");
+    EXPECT_EQ(services.processes[0].timeoutMs, kNoTimeLimit);
     EXPECT_EQ(services.processes[1].arguments, (QStringList{"a", "b c"}));
+
+    // A time limit is recorded, and a script can make the program outrun it.
+    services.processHandler = [](const ScriptedServices::ProcessCall& call) {
+        return call.timeoutMs < 1000 ? ProcessResult::TimedOut() : ProcessResult{true, 0};
+    };
+    const ProcessResult late = services.RunAndWait("/opt/ondrel.exe", {}, "/daten", 500);
+    EXPECT_TRUE(late.started);
+    EXPECT_TRUE(late.timedOut);
+    EXPECT_EQ(late.exitCode, -1);
+    EXPECT_FALSE(services.RunAndWait("/opt/ondrel.exe", {}, "/daten", 60000).timedOut);
+    ASSERT_EQ(services.processes.size(), 4u);
+    EXPECT_EQ(services.processes[2].timeoutMs, 500);
+    EXPECT_EQ(services.processes[2].program, "/opt/ondrel.exe");
 
     EXPECT_TRUE(services.OpenUrl("https://example.org/?mlat=52.5&mlon=13.4#map=15/52.5/13.4"));
     services.SetOpenUrlResult(false);
