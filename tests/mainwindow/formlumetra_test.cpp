@@ -574,5 +574,22 @@ TEST_F(MainWindow, HelpAndEndStayAtTheRightEdgeAtEverySize) {
     check("restored");
 }
 
+TEST_F(MainWindow, StartButtonRunsTheChosenTransformation) {
+    Start();
+    MainWindowControls& c = form->Controls();
+    c.GridKooDb.AddColumn(QStringLiteral("Punkt"), QStringLiteral("Punkt"), 900);
+    c.GridKooDb.AddRow(QStringLiteral("1"));
+    c.AuswahlTrafoTyp.Select(1);
+    services.ClearRecord();
+    c.cmdTrafoStart.SetEnabled(true);
+    c.cmdTrafoStart.Click();
+    // No parameter set is chosen: the seven-parameter run refuses, the window returns to its normal state.
+    EXPECT_TRUE(services.MessageTexts().contains(QStringLiteral("Systemparameter fehlen! Abbruch!")))
+        << services.MessageTexts().join(" | ").toStdString();
+    EXPECT_TRUE(c.Coolbar2.ButtonEnabled(kBtnDbSpeichernUnter));
+    EXPECT_TRUE(c.BtZoneStart.Value());
+    EXPECT_FALSE(form->Busy());
+}
+
 }  // namespace
 }  // namespace vermalto

@@ -1,0 +1,338 @@
+// The seven-parameter run ("Hin", the shipped set ETRS89 > DHDN) over 1,000,000 points in "Daten", beside
+// two floors measured in the same run on the same points:
+//   - the walk-and-rewrite floor: one pass over the table through the same engine API, reading the three
+//     start coordinates of each record and writing the same 17 target fields with texts the run wrote
+//     (taken from a warm-up run), with no geodesy;
+//   - cct: the same start coordinates as text through PROJ's cct (Helmert, geographic on Bessel, one
+//     Gauss-Krüger strip), file to file.
+// The table is filled as the import fills it, and the point grid is bound to it as after an import. A
+// warm-up run first gives every record its target texts, so the program and the floor both rewrite values
+// of the same size.
+// The three take turns three times; each is rated by its shortest turn.
+// Figures: records per second of the run, of the floor and of cct; `rate_vs_floor` = run / floor by CPU
+// time of this thread (steadier on a shared machine), `rate_vs_floor_wall` by elapsed time, `rate_vs_cct`
+// = run / cct by elapsed time.
+
+#include "foundation/files.h"
+#include "foundation/numtext.h"
+#include "foundation/pointdb.h"
+#include "foundation/sharedstate.h"
+#include "foundation/text.h"
+#include "geodesy/angles.h"
+#include "geodesy/catalogues.h"
+#include "geodesy/geocentric.h"
+#include "geodesy/parameterset.h"
+#include "geodesy/systemlookup.h"
+#include "geodesy/systems.h"
+#include "platform/grid/dbrowsource.h"
+#include "platform/services/services.h"
+#include "runs/sevenparameter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#ifndef VERMALTO_BENCH_RECORDS
+#define VERMALTO_BENCH_RECORDS 1'000'000
+#endif
+
+namespace vermalto {
+namespace {
+
+constexpr int kRecords = VERMALTO_BENCH_RECORDS;
+constexpr std::size_t kPool = 256;  // texts per target field for the floor
+
+using Clock = std::chrono::steady_clock;
+
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+struct Span {
+    double wall = 0;
+    double cpu = 0;
+    Span& operator+=(const Span& other) {
+        wall += other.wall;
+        cpu += other.cpu;
+        return *this;
+    }
+};
+
+class Stopwatch {
+  public:
+    Span Elapsed() const {
+        return {std::chrono::duration<double>(Clock::now() - wall_).count(), ThreadCpuSeconds() - cpu_};
+    }
+
+  private:
+    Clock::time_point wall_ = Clock::now();
+    double cpu_ = ThreadCpuSeconds();
+};
+
+const std::array<QStringView, 17> kTargetFields = {
+    u"sXzZiel",   u"sYzZiel",   u"sZzZiel",      u"sHgZiel",      u"radBgZiel", u"radLgZiel",
+    u"BgDezZiel", u"LgDezZiel", u"BgDezSekZiel", u"LgDezSekZiel", u"sBgZiel",   u"sLgZiel",
+    u"Zone",      u"EllipsKO",  u"sXeZiel",      u"sYeZiel",      u"sZeZiel"};
+
+// A random point of the working area on GRS1980 as the import stores it (the start-side fields the run
+// does not read come from small pools: their content does not matter, their size does).
+struct StartPoint {
+    QString x, y, z;
+};
+
+class PointSource {
+  public:
+    StartPoint Next() {
+        const double lat = 47.3 + Unit() * 7.7;
+        const double lon = 6.0 + Unit() * 9.0;
+        const double h = Unit() * 600;
+        const GeoPoint p = EllToGeoZent(lat * kPi / 180, lon * kPi / 180, h, kA, e_);
+        return {NumText(p[0]), NumText(p[1]), NumText(p[2])};
+    }
+
+  private:
+    double Unit() {
+        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(state_ >> 11) / 9007199254740992.0;
+    }
+    static constexpr double kA = 6378137;
+    const double e_ = std::sqrt(2 / 298.257222101 - 1 / (298.257222101 * 298.257222101));
+    std::uint64_t state_ = 12345;
+};
+
+// The program as it stands after start-up and an import of kRecords points in ETRS89, with the set
+// "ETRS89 > DHDN" chosen forward.
+class Program {
+  public:
+    Program() {
+        state.TempVerzeichnis = folder_.path() + u'/';
+        PunktDatenbankErzeugen(state);
+        state.PunktDatenbank = db::Database::Open(state.PunktDatenbankPfad);
+        Fill();
+        c.GridKooDb.BindRowSource(std::make_unique<DbRowSource>(state.PunktDatenbank, QStringLiteral("Daten"),
+                                                                QStringLiteral("Punkt")));
+
+        BuildCoordinateSystemTable(c);
+        for (const CatalogueColumn& column : CatalogueColumns(Catalogue::SevenParameter))
+            c.GridTrafoSys.AddColumn(column.key, column.caption, column.widthTwips);
+        for (const QString& row :
+             CatalogueDatRows(ReadFileText(QStringLiteral(VERMALTO_DATA_DIR "/sys_7Parameter.dat"))))
+            c.GridTrafoSys.AddRow(row);
+        c.cmbGeoidmodell.AddItem(QStringLiteral("ohne"));
+        c.cmbGeoidmodell.SetListIndex(0);
+        c.AuswahlTrafoTyp.Select(1);
+        state.TrafoTypName = QStringLiteral("7-Parameter");
+        state.StartEllipsoidImport = QStringLiteral("GRS1980");
+        state.StartSystemName = QStringLiteral("ETRS89");
+        c.AuswahlTrafoRichtung.Select(0);
+        for (const QString& name : ParameterSetNames(c.GridTrafoSys))
+            c.ComboTrafoPara.AddItem(name);
+        c.ComboTrafoPara.SetListIndex(0);
+        ComboTrafoPara_Click(c, state);
+    }
+
+    // The start button's part around the run: ZielEllipsoid emptied, then the run.
+    Span Run() {
+        services.ClearRecord();
+        state.ZielEllipsoid.clear();
+        const Stopwatch stopwatch;
+        Transformation7Parameter(c, state);
+        const Span span = stopwatch.Elapsed();
+        for (const QString& message : services.MessageTexts())
+            if (!message.startsWith(QStringLiteral("Die Zielkoordinaten")))
+                throw std::runtime_error("run refused: " + message.toStdString());
+        return span;
+    }
+
+    // The floor: the same walk and the same writes, the texts taken from `pools`.
+    Span Floor(const std::array<std::vector<QString>, 17>& pools, double& sum) {
+        const Stopwatch stopwatch;
+        db::Recordset records = state.PunktDatenbank.OpenTable(QStringLiteral("Daten"));
+        records.MoveFirst();
+        const int count = records.RecordCount();
+        std::array<int, 17> target{};
+        for (std::size_t f = 0; f < target.size(); ++f)
+            target[f] = records.FieldIndex(kTargetFields[f]);
+        const std::array<int, 3> start = {records.FieldIndex(u"sXz"), records.FieldIndex(u"sYz"),
+                                          records.FieldIndex(u"sZz")};
+        for (int i = 1; i <= count; ++i) {
+            records.Edit();
+            for (const int field : start)
+                sum += Val(records.Field(field).textOrEmpty());
+            for (std::size_t f = 0; f < target.size(); ++f)
+                records.SetField(target[f], pools[f][static_cast<std::size_t>(i) % kPool]);
+            records.Update();
+            if (i != count) records.MoveNext();
+        }
+        records.Close();
+        return stopwatch.Elapsed();
+    }
+
+    // Texts the run wrote into the first records, per target field.
+    std::array<std::vector<QString>, 17> TargetPools() {
+        std::array<std::vector<QString>, 17> pools;
+        db::Recordset records = state.PunktDatenbank.OpenTable(QStringLiteral("Daten"));
+        records.MoveFirst();
+        for (std::size_t i = 0; i < kPool; ++i) {
+            for (std::size_t f = 0; f < pools.size(); ++f)
+                pools[f].push_back(records.Field(kTargetFields[f]).textOrEmpty());
+            records.MoveNext();
+        }
+        return pools;
+    }
+
+    // The start coordinates as cct reads them, one point per line.
+    QString WriteStartText() {
+        const QString path = folder_.filePath(QStringLiteral("start.txt"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write " + path.toStdString());
+        db::Recordset records = state.PunktDatenbank.OpenTable(QStringLiteral("Daten"));
+        records.MoveFirst();
+        QByteArray text;
+        for (int i = 1; i <= kRecords; ++i) {
+            text += records.Field(u"sXz").toText().toLatin1() + ' ' +
+                    records.Field(u"sYz").toText().toLatin1() + ' ' +
+                    records.Field(u"sZz").toText().toLatin1() + '\n';
+            if (i != kRecords) records.MoveNext();
+        }
+        file.write(text);
+        return path;
+    }
+
+    QString Folder() const { return folder_.path(); }
+
+    ScriptedServices services;
+    ServicesScope scope{services};
+    MainWindowControls c;
+    SharedState state;
+
+  private:
+    void Fill() {
+        db::Recordset records = state.PunktDatenbank.OpenTable(QStringLiteral("Daten"));
+        PointSource source;
+        const QString angle = QStringLiteral("51°30'12.34567\"");
+        for (int i = 1; i <= kRecords; ++i) {
+            const StartPoint p = source.Next();
+            records.AddNew();
+            records.SetField(u"Punkt", PunktnummerAusgerichtet(NumText(1000 + i)));
+            records.SetField(u"C", QStringLiteral("0"));
+            records.SetField(u"sYe", QStringLiteral("32512345.6789"));
+            records.SetField(u"sXe", QStringLiteral("5712345.6789"));
+            records.SetField(u"sZe", QStringLiteral("123.4567"));
+            records.SetField(u"sXz", p.x);
+            records.SetField(u"sYz", p.y);
+            records.SetField(u"sZz", p.z);
+            records.SetField(u"sBg", angle);
+            records.SetField(u"sLg", angle);
+            records.SetField(u"BgDez", QStringLiteral("51.5034293527778"));
+            records.SetField(u"LgDez", QStringLiteral("10.5034293527778"));
+            records.SetField(u"BgDezSek", QStringLiteral("185412.34567"));
+            records.SetField(u"LgDezSek", QStringLiteral("37812.34567"));
+            records.SetField(u"sHg", QStringLiteral("170.1234"));
+            records.SetField(u"radBg", QStringLiteral("0.898906554203627"));
+            records.SetField(u"radLg", QStringLiteral("0.183319874427561"));
+            records.SetField(u"Zone", QStringLiteral("9"));
+            records.SetField(u"EllipsKO", QStringLiteral("500000"));
+            records.SetField(u"id", i);
+            records.Update();
+        }
+        records.Close();
+    }
+
+    QTemporaryDir folder_{QDir::tempPath() + QStringLiteral("/vermalto_sevenparameter_bench_XXXXXX")};
+};
+
+// cct over the start text, file to file: Helmert of the set, geographic on Bessel, Gauss-Krüger strip 3.
+double CctSeconds(const Program& program, const QString& input) {
+    const QString output = program.Folder() + QStringLiteral("/cct.txt");
+    const QStringList arguments = {
+        QStringLiteral("-d"),
+        QStringLiteral("4"),
+        QStringLiteral("-o"),
+        output,
+        QStringLiteral("+proj=pipeline"),
+        QStringLiteral("+step"),
+        QStringLiteral("+proj=helmert"),
+        QStringLiteral("+x=-598.1"),
+        QStringLiteral("+y=-73.7"),
+        QStringLiteral("+z=-418.2"),
+        QStringLiteral("+rx=0.202"),
+        QStringLiteral("+ry=0.045"),
+        QStringLiteral("+rz=-2.455"),
+        QStringLiteral("+s=-6.7"),
+        QStringLiteral("+convention=coordinate_frame"),
+        QStringLiteral("+step"),
+        QStringLiteral("+inv"),
+        QStringLiteral("+proj=cart"),
+        QStringLiteral("+ellps=bessel"),
+        QStringLiteral("+step"),
+        QStringLiteral("+proj=tmerc"),
+        QStringLiteral("+lon_0=9"),
+        QStringLiteral("+k=1"),
+        QStringLiteral("+x_0=3500000"),
+        QStringLiteral("+ellps=bessel"),
+        input,
+    };
+    QProcess cct;
+    const auto started = Clock::now();
+    cct.start(QStringLiteral("cct"), arguments);
+    if (!cct.waitForStarted() || !cct.waitForFinished(-1) || cct.exitCode() != 0)
+        throw std::runtime_error("cct failed: " + cct.readAllStandardError().toStdString());
+    return std::chrono::duration<double>(Clock::now() - started).count();
+}
+
+// The machine is shared: the run, the floor and cct take turns kRounds times, and each is rated by its
+// least disturbed turn (the shortest).
+constexpr int kRounds = 3;
+
+Span Shortest(const Span& a, const Span& b) {
+    return {std::min(a.wall, b.wall), std::min(a.cpu, b.cpu)};
+}
+
+void BM_SevenParameterRun(benchmark::State& bench) {
+    Program program;
+    program.Run();  // warm-up: every record gets its target texts
+    const std::array<std::vector<QString>, 17> pools = program.TargetPools();
+    const QString startText = program.WriteStartText();
+
+    constexpr double kNone = 1e300;
+    Span run{kNone, kNone};
+    Span floor{kNone, kNone};
+    double cctSeconds = kNone;
+    double sum = 0;
+    for (auto _ : bench) {
+        for (int round = 0; round < kRounds; ++round) {
+            run = Shortest(run, program.Run());
+            floor = Shortest(floor, program.Floor(pools, sum));
+            cctSeconds = std::min(cctSeconds, CctSeconds(program, startText));
+        }
+        bench.SetIterationTime(run.wall);
+    }
+    benchmark::DoNotOptimize(sum);
+    bench.counters["records_per_s"] = kRecords / run.wall;
+    bench.counters["floor_records_per_s"] = kRecords / floor.wall;
+    bench.counters["cct_records_per_s"] = kRecords / cctSeconds;
+    bench.counters["rate_vs_floor"] = floor.cpu / run.cpu;
+    bench.counters["rate_vs_floor_wall"] = floor.wall / run.wall;
+    bench.counters["rate_vs_cct"] = cctSeconds / run.wall;
+}
+BENCHMARK(BM_SevenParameterRun)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace vermalto
