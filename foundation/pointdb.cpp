@@ -20,15 +20,15 @@ void PunktDatenbankErzeugen(SharedState& state) {
     db::Database& PunktDatenbank = state.PunktDatenbank;
     DAO_CreateDB(PunktDatenbank, state.PunktDatenbankPfad, false);
     const QString table = QStringLiteral("Daten");
-    DAO_CreatedNewTable(PunktDatenbank, table, DatenFelder[0].name.toString(), DatenFelder[0].type);
-    for (size_t i = 1; i < DatenFelder.size(); ++i)
-        DAO_AddField(PunktDatenbank, table, DatenFelder[i].name.toString(), DatenFelder[i].type, 0);
+    DAO_CreatedNewTable(PunktDatenbank, table, kDatenFields[0].name.toString(), kDatenFields[0].type);
+    for (size_t i = 1; i < kDatenFields.size(); ++i)
+        DAO_AddField(PunktDatenbank, table, kDatenFields[i].name.toString(), kDatenFields[i].type, 0);
     DAO_CreateIndex(PunktDatenbank, table, QStringLiteral("id"), true, true, QStringLiteral("id"));
     DAO_CreateIndex(PunktDatenbank, table, QStringLiteral("Punkt"), false, false, QStringLiteral("Punkt"));
     PunktDatenbank.Close();
 }
 
-QString PunktnummerAusgerichtet(QStringView punkt) {
+QString AlignedPointNumber(QStringView punkt) {
     const QStringView trimmed = TrimBlanks(punkt);
     if (trimmed.size() >= 16) return trimmed.toString();
     return QString(20 - trimmed.size(), u' ') + trimmed.toString();

@@ -20,14 +20,14 @@
 
 namespace vermalto {
 
-struct DatenFeld {
+struct DatenField {
     QStringView name;
     int type;  // a field type code of dao.h
 };
 
 // The 40 fields of table "Daten" in their order; the field number (from 1) is also the export column
 // number and the column of the point grid.
-inline constexpr std::array<DatenFeld, 40> DatenFelder = {{
+inline constexpr std::array<DatenField, 40> kDatenFields = {{
     {u"Punkt", dbText},
     {u"C", dbText},
     {u"sYe", dbText},
@@ -83,6 +83,6 @@ QString FreePointDatabasePath(const QString& folder, const QString& stamp);
 
 // A point number as stored in `Punkt`: trimmed of blanks and, when shorter than 16 characters, padded on the
 // left with blanks to 20 characters, so that point numbers of up to 15 digits sort by their value.
-QString PunktnummerAusgerichtet(QStringView punkt);
+QString AlignedPointNumber(QStringView punkt);
 
 }  // namespace vermalto

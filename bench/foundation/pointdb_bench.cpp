@@ -55,7 +55,7 @@ namespace {
 constexpr int kRecords = VERMALTO_BENCH_RECORDS;
 constexpr int kWindow = 50;
 constexpr int kTargetWrites = 20;
-constexpr int kFields = static_cast<int>(DatenFelder.size());
+constexpr int kFields = static_cast<int>(kDatenFields.size());
 constexpr int kIdField = 38;
 constexpr int kZeileField = 39;
 constexpr std::size_t kPool =
@@ -276,7 +276,7 @@ std::string Quoted(QStringView name) {
     return '"' + name.toString().toStdString() + '"';
 }
 
-// Point number text as PunktnummerAusgerichtet makes it: padded on the left with blanks to 20 characters.
+// Point number text as AlignedPointNumber makes it: padded on the left with blanks to 20 characters.
 void AlignNumber(std::uint32_t number, char (&text)[20]) {
     char digits[12];
     char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
@@ -290,7 +290,7 @@ Span FloorAppend(const std::string& path, const FieldPools& pools, bool scattere
     std::string columns;
     std::string values;
     for (int f = 0; f < kFields; ++f) {
-        columns += (f ? ", " : "") + Quoted(DatenFelder[static_cast<size_t>(f)].name);
+        columns += (f ? ", " : "") + Quoted(kDatenFields[static_cast<size_t>(f)].name);
         values += (f ? ", ?" : "?") + std::to_string(f + 1);
     }
     const Statement insert = database.Prepare("INSERT INTO Daten (" + columns + ") VALUES (" + values + ")");
@@ -344,9 +344,9 @@ void BM_Append(benchmark::State& state) {
         for (int i = 1; i <= kRecords; ++i) {
             recordset.AddNew();
             recordset.SetField(u"id", i);
-            recordset.SetField(u"Punkt", PunktnummerAusgerichtet(QString::number(PointNumber(i, scattered))));
+            recordset.SetField(u"Punkt", AlignedPointNumber(QString::number(PointNumber(i, scattered))));
             for (int f = 1; f < kIdField; ++f)
-                recordset.SetField(DatenFelder[static_cast<size_t>(f)].name, pools.At(f, i));
+                recordset.SetField(kDatenFields[static_cast<size_t>(f)].name, pools.At(f, i));
             recordset.SetField(u"Zeile", pools.At(kZeileField, i));
             recordset.Update();
         }

@@ -235,7 +235,7 @@ struct Setup {
         for (int i = 0; i < kPoints; ++i) {
             records.AddNew();
             records.SetField(u"id", i + 1);
-            records.SetField(u"Punkt", PunktnummerAusgerichtet(NumText(i + 1)));
+            records.SetField(u"Punkt", AlignedPointNumber(NumText(i + 1)));
             records.SetField(u"sYe", eastTexts[static_cast<std::size_t>(i)]);
             records.SetField(u"sXe", northTexts[static_cast<std::size_t>(i)]);
             records.SetField(u"sZe", QStringLiteral("123.4560"));

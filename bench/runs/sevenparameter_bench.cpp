@@ -230,7 +230,7 @@ class Program {
         for (int i = 1; i <= kRecords; ++i) {
             const StartPoint p = source.Next();
             records.AddNew();
-            records.SetField(u"Punkt", PunktnummerAusgerichtet(NumText(1000 + i)));
+            records.SetField(u"Punkt", AlignedPointNumber(NumText(1000 + i)));
             records.SetField(u"C", QStringLiteral("0"));
             records.SetField(u"sYe", QStringLiteral("32512345.6789"));
             records.SetField(u"sXe", QStringLiteral("5712345.6789"));

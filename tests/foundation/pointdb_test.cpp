@@ -36,7 +36,7 @@ class PointDbTest : public ::testing::Test {
         for (const QString& punkt : punkte) {
             PunktRecordset.AddNew();
             PunktRecordset.SetField(u"id", ++id);
-            PunktRecordset.SetField(u"Punkt", PunktnummerAusgerichtet(punkt));
+            PunktRecordset.SetField(u"Punkt", AlignedPointNumber(punkt));
             PunktRecordset.SetField(u"sZe", QStringLiteral("Fehler"));
             PunktRecordset.Update();
         }
@@ -79,9 +79,9 @@ TEST_F(PointDbTest, StartUpLeavesAnEmptyClosedTableWithFortyFieldsAndTwoIndexes)
 
     db::Database database = db::Database::Open(PunktDatenbankPfad);
     const auto fields = database.Fields(QStringLiteral("Daten"));
-    ASSERT_EQ(fields.size(), DatenFelder.size());
+    ASSERT_EQ(fields.size(), kDatenFields.size());
     for (size_t i = 0; i < fields.size(); ++i) {
-        EXPECT_EQ(fields[i].name, DatenFelder[i].name.toString()) << i;
+        EXPECT_EQ(fields[i].name, kDatenFields[i].name.toString()) << i;
         const auto expected = i == 38   ? db::FieldType::Long
                               : i == 39 ? db::FieldType::Memo
                                         : db::FieldType::Text;
@@ -110,7 +110,7 @@ TEST_F(PointDbTest, PointNumberAlignment) {
         {"A 12", "                A 12"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PunktnummerAusgerichtet(QString::fromUtf8(c.punkt)), QString::fromUtf8(c.stored))
+        EXPECT_EQ(AlignedPointNumber(QString::fromUtf8(c.punkt)), QString::fromUtf8(c.stored))
             << c.punkt;
 }
 
@@ -168,7 +168,7 @@ TEST_F(PointDbTest, ImportRoadEmptiesCompactsAndRefills) {
     EXPECT_EQ(PunktRecordset.RecordCount(), 1);
     PunktRecordset.SetIndex(QStringLiteral("Punkt"));
     EXPECT_EQ(DAO_SeekValue(PunktRecordset, QStringLiteral("Punkt"), QStringLiteral("id"),
-                            PunktnummerAusgerichtet(u"4")),
+                            AlignedPointNumber(u"4")),
               QStringLiteral("1"));
 }
 

@@ -107,7 +107,7 @@ class HeightDatabaseRun : public ::testing::Test {
         for (const Point& p : points) {
             records.AddNew();
             records.SetField(u"id", ++lastId);
-            records.SetField(u"Punkt", PunktnummerAusgerichtet(p.punkt));
+            records.SetField(u"Punkt", AlignedPointNumber(p.punkt));
             const auto set = [&](QStringView field, const Text& value) {
                 if (value) records.SetField(field, *value);
             };

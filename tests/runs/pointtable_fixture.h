@@ -40,7 +40,7 @@ class PointTableFixture {
     void Add(const QString& punkt, const FieldValues& fields) {
         if (!records_.IsOpen()) records_ = state_.PunktDatenbank.OpenTable(QStringLiteral("Daten"));
         records_.AddNew();
-        records_.SetField(u"Punkt", PunktnummerAusgerichtet(punkt));
+        records_.SetField(u"Punkt", AlignedPointNumber(punkt));
         records_.SetField(u"id", ++lastId_);
         for (const auto& [name, value] : fields)
             records_.SetField(name, value);
