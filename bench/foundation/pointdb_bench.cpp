@@ -18,6 +18,7 @@
 // the slowest and the mean window and `time_vs_floor` = the program's time over the floor's (3); the peak
 // resident memory of the program's part. Run with --benchmark_repetitions=3 for several figures.
 
+#include "bench/support/stopwatch.h"
 #include "foundation/dao.h"
 #include "foundation/numtext.h"
 #include "foundation/pointdb.h"
@@ -66,33 +67,6 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
-
-double ThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// Elapsed time and the CPU time of this thread: on a machine shared with other work the CPU times of the
-// program and its floor compare more steadily than their elapsed times.
-struct Span {
-    double wall = 0;
-    double cpu = 0;
-    Span& operator+=(const Span& other) {
-        wall += other.wall;
-        cpu += other.cpu;
-        return *this;
-    }
-};
-
-class Stopwatch {
-  public:
-    Span Elapsed() const { return {Seconds(wall_), ThreadCpuSeconds() - cpu_}; }
-
-  private:
-    Clock::time_point wall_ = Clock::now();
-    double cpu_ = ThreadCpuSeconds();
-};
 
 // Records per second of the program and of the floor, and their ratio (by CPU time and by elapsed time).
 void ReportRates(benchmark::State& state, double records, const Span& program, const Span& floor) {

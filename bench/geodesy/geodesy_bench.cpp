@@ -11,6 +11,7 @@
 // time_vs_cct_op, the program's time over each. Each cct time is the smaller of two runs. Without cct the
 // floor is skipped with a message.
 
+#include "bench/support/stopwatch.h"
 #include "geodesy/angles.h"
 #include "geodesy/geocentric.h"
 #include "geodesy/projection.h"
@@ -48,12 +49,6 @@ constexpr double kDegree = 180 / kPi;
 
 // ---------------------------------------------------------------------------------------------------------
 // The floor: cct
-
-double ThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 double Seconds(const timeval& time) {
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;

@@ -13,6 +13,7 @@
 // time and `rate_vs_floor_wall` by elapsed time; rows per second of both builds; the program's peak
 // resident memory.
 
+#include "bench/support/stopwatch.h"
 #include "foundation/numtext.h"
 #include "foundation/pointdb.h"
 #include "foundation/sharedstate.h"
@@ -53,30 +54,6 @@ constexpr double kMargin = 10'000;
 constexpr double kHalfSize = 200;  // mode 4
 
 using Clock = std::chrono::steady_clock;
-
-double ThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// Elapsed time and the CPU time of this thread: on a machine shared with other work the CPU times of the
-// program and its floor compare more steadily than their elapsed times.
-struct Span {
-    double wall = 0;
-    double cpu = 0;
-};
-
-class Stopwatch {
-  public:
-    Span Elapsed() const {
-        return {std::chrono::duration<double>(Clock::now() - wall_).count(), ThreadCpuSeconds() - cpu_};
-    }
-
-  private:
-    Clock::time_point wall_ = Clock::now();
-    double cpu_ = ThreadCpuSeconds();
-};
 
 double PeakMemoryMiB() {
     std::ifstream status("/proc/self/status");

@@ -13,6 +13,7 @@
 // time of this thread (steadier on a shared machine), `rate_vs_floor_wall` by elapsed time, `rate_vs_cct`
 // = run / cct by elapsed time.
 
+#include "bench/support/stopwatch.h"
 #include "foundation/files.h"
 #include "foundation/numtext.h"
 #include "foundation/pointdb.h"
@@ -57,33 +58,6 @@ constexpr int kRecords = VERMALTO_BENCH_RECORDS;
 constexpr std::size_t kPool = 256;  // texts per target field for the floor
 
 using Clock = std::chrono::steady_clock;
-
-double ThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-struct Span {
-    double wall = 0;
-    double cpu = 0;
-    Span& operator+=(const Span& other) {
-        wall += other.wall;
-        cpu += other.cpu;
-        return *this;
-    }
-};
-
-class Stopwatch {
-  public:
-    Span Elapsed() const {
-        return {std::chrono::duration<double>(Clock::now() - wall_).count(), ThreadCpuSeconds() - cpu_};
-    }
-
-  private:
-    Clock::time_point wall_ = Clock::now();
-    double cpu_ = ThreadCpuSeconds();
-};
 
 const std::array<QStringView, 17> kTargetFields = {
     u"sXzZiel",   u"sYzZiel",   u"sZzZiel",      u"sHgZiel",      u"radBgZiel", u"radLgZiel",
