@@ -37,6 +37,10 @@ struct SharedState {
     // command deletes them when they still exist.
     QString NTv2DatenbankPfad;
     QString AbgleichDatenbankPfad;
+    // The open NTv2 cache of the last NTv2 run, read by the interpolation; stays open until the next run.
+    db::Database NTv2Datenbank;
+    // The number of sub-grid tables ("1", "2", ...) of NTv2Datenbank.
+    std::int32_t NTv2Teilgitter = 0;
 
     // --- start data and systems ---
     // Ellipsoid name of the loaded start data (during the import road briefly the start-system index as
@@ -70,6 +74,8 @@ struct SharedState {
     QString ExportSpalten;
     // The NTv2 target import by point number: false overwrites, true deletes.
     bool NTv2ZielLoeschen = false;
+    // The text of the last answer to an input box (the grid spacing and start system of the NTv2 tools).
+    QString Antwort;
 
     // --- the program ---
     // Set when the user asks the info box to cancel a long action; never reset by the box.
