@@ -3,6 +3,7 @@
 #include "foundation/errors.h"
 #include "mainwindow/formlumetra.h"
 #include "pointfiles/importroad.h"
+#include "runs/ntv2output.h"
 
 namespace vermalto {
 
@@ -15,8 +16,9 @@ void FormLumetra::Coolbar2_ButtonAusfuehren(const QString& key) {
     CommonTail(controls_);
 }
 
-void FormLumetra::Coolbar2_MenuAusfuehren(const QString&) {
-    // The column views and the NTv2 tools follow with their own parts of the program.
+void FormLumetra::Coolbar2_MenuAusfuehren(const QString& key) {
+    if (key == QStringLiteral("btnNTv2Export")) NTv2GsaAusgeben(controls_, state_);
+    // The column views and the other NTv2 tools follow with their own parts of the program.
 }
 
 void FormLumetra::TimerAllg_Timer() {

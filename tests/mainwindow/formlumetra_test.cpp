@@ -591,5 +591,14 @@ TEST_F(MainWindow, StartButtonRunsTheChosenTransformation) {
     EXPECT_FALSE(form->Busy());
 }
 
+TEST_F(MainWindow, NTv2GsaExportItemRunsTheGridFileOutput) {
+    Start();
+    services.ClearRecord();
+    form->Controls().Coolbar2.ClickMenuItem(QStringLiteral("btnNTv2"), QStringLiteral("btnNTv2Export"));
+    // No points loaded: the output refuses before it asks for anything.
+    EXPECT_FALSE(services.messages.empty());
+    EXPECT_TRUE(services.inputs.empty());
+}
+
 }  // namespace
 }  // namespace vermalto
