@@ -28,6 +28,8 @@
 
 #include "tests/support/testapp.h"
 
+#include "tests/support/filebytes.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -41,25 +43,9 @@ QT_END_NAMESPACE
 namespace vermalto {
 namespace {
 
-void CopyFolder(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files);
-    while (it.hasNext()) {
-        it.next();
-        QFile::copy(it.filePath(), to + u'/' + it.fileName());
-    }
-}
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using testing::CopyFolder;
+using testing::ReadBytes;
+using testing::WriteBytes;
 
 QStringList DatNames(const QString& datPath) {
     QString text;

@@ -6,21 +6,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "tests/support/filebytes.h"
+
 #include <gtest/gtest.h>
 
 namespace vermalto {
 namespace {
 
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using testing::ReadBytes;
+using testing::WriteBytes;
 
 // The NTv2 catalogue's columns, as start-up adds them.
 void AddNtv2Columns(Grid& grid) {
