@@ -18,6 +18,7 @@
 // the slowest and the mean window and `time_vs_floor` = the program's time over the floor's (3); the peak
 // resident memory of the program's part. Run with --benchmark_repetitions=3 for several figures.
 
+#include "bench/support/memory.h"
 #include "bench/support/stopwatch.h"
 #include "foundation/dao.h"
 #include "foundation/numtext.h"
@@ -74,21 +75,6 @@ void ReportRates(benchmark::State& state, double records, const Span& program, c
     state.counters["floor_records_per_s"] = records / floor.wall;
     state.counters["rate_vs_floor"] = floor.cpu / program.cpu;
     state.counters["rate_vs_floor_wall"] = floor.wall / program.wall;
-}
-
-// Peak resident memory (VmHWM) in MiB since the last ResetPeakMemory.
-double PeakMemoryMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
-// The floors hold far more memory than the program (a one-transaction rewrite journals the whole table), so
-// the program's peak is measured from a reset before its part.
-void ResetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 QTemporaryDir& Folder() {

@@ -13,6 +13,7 @@
 // time and `rate_vs_floor_wall` by elapsed time; rows per second of both builds; the program's peak
 // resident memory.
 
+#include "bench/support/memory.h"
 #include "bench/support/stopwatch.h"
 #include "foundation/numtext.h"
 #include "foundation/pointdb.h"
@@ -54,18 +55,6 @@ constexpr double kMargin = 10'000;
 constexpr double kHalfSize = 200;  // mode 4
 
 using Clock = std::chrono::steady_clock;
-
-double PeakMemoryMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
-void ResetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // --- bare SQLite ------------------------------------------------------------------------------------------
 
