@@ -68,13 +68,6 @@ QString Description(const SharedState& state, const SideTexts& sides, const QStr
            state.ZielEllipsoid + QStringLiteral(")") + geoid;
 }
 
-// Panel 9: the source part of the description.
-QString StatusText(QString description) {
-    description.remove(QStringLiteral("Startsystem:"));
-    description.replace(QStringLiteral(", Zielsystem:"), QStringLiteral(" ->"));
-    return QStringLiteral("Trafo: ") + GetField(description, 2, u",") + QStringLiteral("  ");
-}
-
 void CheckStartSystem(MainWindowControls& c, const SharedState& state) {
     const bool matches = c.txtTrafoParaStart.Text() == state.StartSystemName;
     const std::uint32_t color = matches ? kColorButtonFace : kColorLightRed;
@@ -104,12 +97,19 @@ void TrafoBeschreibungAktualisieren(MainWindowControls& c, SharedState& state) {
 
     const QString description = Description(state, sides, setName, c.cmbGeoidmodell.Text());
     c.GridKooDb.SetGridCaption(description);
-    c.xpStatusBar1.SetPanelText(9, StatusText(description));
+    c.xpStatusBar1.SetPanelText(9, TrafoStatusText(description));
     CheckStartSystem(c, state);
 }
 
 void ComboTrafoPara_Click(MainWindowControls& controls, SharedState& state) {
     TrafoBeschreibungAktualisieren(controls, state);
+}
+
+QString TrafoStatusText(const QString& caption) {
+    QString source = caption;
+    source.remove(QStringLiteral("Startsystem:"));
+    source.replace(QStringLiteral(", Zielsystem:"), QStringLiteral(" ->"));
+    return QStringLiteral("Trafo: ") + GetField(source, 2, u",") + QStringLiteral("  ");
 }
 
 }  // namespace vermalto

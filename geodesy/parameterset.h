@@ -25,4 +25,9 @@ void TrafoBeschreibungAktualisieren(MainWindowControls& controls, SharedState& s
 // The list's choice handler: applies the chosen set and does nothing else.
 void ComboTrafoPara_Click(MainWindowControls& controls, SharedState& state);
 
+// The text of status-bar panel 9 for a grid caption: "Trafo: " + the caption's second comma-separated
+// field (trimmed, after every "Startsystem:" was removed and every ", Zielsystem:" became " ->") + two
+// blanks.
+QString TrafoStatusText(const QString& caption);
+
 }  // namespace vermalto

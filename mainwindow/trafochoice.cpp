@@ -145,13 +145,6 @@ void ChooseType(MainWindowControls& c, SharedState& s, int type) {
 
 }  // namespace
 
-QString TrafoStatusText(const QString& caption) {
-    QString source = caption;
-    source.remove(QStringLiteral("Startsystem:"));
-    source.replace(QStringLiteral(", Zielsystem:"), QStringLiteral(" ->"));
-    return QStringLiteral("Trafo: ") + GetField(source, 2, u",") + QStringLiteral("  ");
-}
-
 void AuswahlTrafoTyp_Setzen(MainWindowControls& controls, SharedState& state, std::int16_t /*index*/) {
     MainWindowControls& c = controls;
     Services& services = CurrentServices();

@@ -3,6 +3,7 @@
 
 #include "foundation/maincontrols.h"
 #include "foundation/sharedstate.h"
+#include "geodesy/parameterset.h"
 
 #include <QString>
 
@@ -24,10 +25,5 @@ void AuswahlTrafoTyp_Setzen(MainWindowControls& controls, SharedState& state, st
 // The click handler of the direction options AuswahlTrafoRichtung: applies the chosen set in the new
 // direction (nothing while the set text is "ohne"). The index is not used.
 void AuswahlTrafoRichtung_Setzen(MainWindowControls& controls, SharedState& state, std::int16_t index = 0);
-
-// The text of status-bar panel 9 for a grid caption: "Trafo: " + the caption's second comma-separated
-// field (trimmed, after every "Startsystem:" was removed and every ", Zielsystem:" became " ->") + two
-// blanks.
-QString TrafoStatusText(const QString& caption);
 
 }  // namespace vermalto

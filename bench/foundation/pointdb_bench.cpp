@@ -19,6 +19,7 @@
 // resident memory of the program's part. Run with --benchmark_repetitions=3 for several figures.
 
 #include "bench/support/memory.h"
+#include "bench/support/sqlite.h"
 #include "bench/support/stopwatch.h"
 #include "foundation/dao.h"
 #include "foundation/numtext.h"
@@ -156,14 +157,6 @@ QString CreatePointDatabase() {
 
 // ---------------------------------------------------------------------------------------------------------
 // The floor's side: bare SQLite.
-
-struct SqliteCloser {
-    void operator()(sqlite3* handle) const { sqlite3_close_v2(handle); }
-};
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 class BareDatabase {
   public:

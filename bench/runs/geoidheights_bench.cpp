@@ -17,6 +17,7 @@
 #include "platform/services/services.h"
 #include "runs/geoidheights.h"
 #include "runs/geoidtool.h"
+#include "tests/support/realprocess.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,21 +53,7 @@ double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The scripted services' process call, answered by really running the program (without a shell).
-ProcessResult RunForReal(const ScriptedServices::ProcessCall& call) {
-    QProcess process;
-    process.setProgram(call.program);
-    process.setArguments(call.arguments);
-    process.setWorkingDirectory(call.workingFolder);
-    process.start();
-    if (!process.waitForStarted(-1)) return {false, -1};
-    if (!process.waitForFinished(call.timeoutMs)) {
-        process.kill();
-        process.waitForFinished(-1);
-        return ProcessResult::TimedOut();
-    }
-    return {true, process.exitCode()};
-}
+using testing::RunForReal;
 
 // Random positions over the EGM96 window of the shipped grid (47° to 56° N, 5° to 16° E), in radians.
 class PositionSource {

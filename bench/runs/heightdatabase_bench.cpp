@@ -14,6 +14,7 @@
 // resident memory.
 
 #include "bench/support/memory.h"
+#include "bench/support/sqlite.h"
 #include "bench/support/stopwatch.h"
 #include "foundation/numtext.h"
 #include "foundation/pointdb.h"
@@ -57,14 +58,6 @@ constexpr double kHalfSize = 200;  // mode 4
 using Clock = std::chrono::steady_clock;
 
 // --- bare SQLite ------------------------------------------------------------------------------------------
-
-struct SqliteCloser {
-    void operator()(sqlite3* handle) const { sqlite3_close_v2(handle); }
-};
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 class BareDatabase {
   public:

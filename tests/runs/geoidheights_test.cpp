@@ -6,6 +6,7 @@
 #include "runs/geoidheights.h"
 #include "runs/geoidtool.h"
 #include "runs/quasigeoid.h"
+#include "tests/support/realprocess.h"
 
 #include "foundation/busy.h"
 #include "foundation/errors.h"
@@ -93,21 +94,7 @@ QString Radians(double degrees) {
 
 // --- the tool as the program starts it --------------------------------------------------------------------
 
-// The scripted services' process call, answered by really running the program (without a shell).
-ProcessResult RunForReal(const ScriptedServices::ProcessCall& call) {
-    QProcess process;
-    process.setProgram(call.program);
-    process.setArguments(call.arguments);
-    process.setWorkingDirectory(call.workingFolder);
-    process.start();
-    if (!process.waitForStarted(-1)) return {false, -1};
-    if (!process.waitForFinished(call.timeoutMs)) {
-        process.kill();
-        process.waitForFinished(-1);
-        return ProcessResult::TimedOut();
-    }
-    return {true, process.exitCode()};
-}
+using testing::RunForReal;
 
 struct Expected {
     QString geoidundulation;

@@ -1,0 +1,26 @@
+#pragma once
+// The scripted services' process call answered by really running the program (without a shell), for tests
+// and benchmarks that need the real geoid tool but scripted messages.
+
+#include "platform/services/services.h"
+
+#include <QProcess>
+
+namespace vermalto::testing {
+
+inline ProcessResult RunForReal(const ScriptedServices::ProcessCall& call) {
+    QProcess process;
+    process.setProgram(call.program);
+    process.setArguments(call.arguments);
+    process.setWorkingDirectory(call.workingFolder);
+    process.start();
+    if (!process.waitForStarted(-1)) return {false, -1};
+    if (!process.waitForFinished(call.timeoutMs)) {
+        process.kill();
+        process.waitForFinished(-1);
+        return ProcessResult::TimedOut();
+    }
+    return {true, process.exitCode()};
+}
+
+}  // namespace vermalto::testing
