@@ -70,6 +70,23 @@ struct SharedState {
     // --- import and export ---
     QString ImportDatei;
     bool ImportDateiGewaehlt = false;
+    // The working copy of ImportDatei in TempVerzeichnis that the import reads; the user's file is never
+    // rewritten. Removed when the import road ends.
+    QString ImportArbeitsDatei;
+    // The start-data dialog's choices: coordinate kind (0 projected, 1 geocentric, 2 geographic) and its
+    // text ("projiziert", "geozentrisch", "geographisch"), and the import mode (0 new, 1 height overwrite,
+    // 2 append).
+    std::int32_t StartKoordArt = 0;
+    QString StartKoordArtText;
+    std::int32_t ImportModus = 0;
+    // Lines the last import skipped as faulty.
+    std::int32_t FehlerZeilen = 0;
+    // The zone digit typed once per import for six-digit ETRS89 eastings; 0 until asked.
+    std::int32_t StartMKZ = 0;
+    // The header line of the last imported Varnel file, written again by the Varnel export.
+    QString KalkschiffKopfzeile;
+    // The path of the last export file.
+    QString ExportDatei;
     QString ExportSpaltenNr;
     QString ExportSpalten;
     // The NTv2 target import by point number: false overwrites, true deletes.
