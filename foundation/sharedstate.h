@@ -89,6 +89,9 @@ struct SharedState {
     QString ExportDatei;
     QString ExportSpaltenNr;
     QString ExportSpalten;
+    // The export dialog's last preset text and whether that preset filters rows by position.
+    QString ExportVorlage;
+    bool ExportLageFlag = false;
     // The NTv2 target import by point number: false overwrites, true deletes.
     bool NTv2ZielLoeschen = false;
     // The text of the last answer to an input box (the grid spacing and start system of the NTv2 tools).
