@@ -1,0 +1,7 @@
+#include "pointfiles/importrun.h"
+
+namespace vermalto {
+
+void DatenEinlesen(MainWindowControls&, SharedState&) {}
+
+}  // namespace vermalto
