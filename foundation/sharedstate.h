@@ -79,6 +79,9 @@ struct SharedState {
     std::int32_t StartKoordArt = 0;
     QString StartKoordArtText;
     std::int32_t ImportModus = 0;
+    // The notation of geographic input (0 degrees-minutes-seconds, 1 decimal degrees, 2 degrees and decimal
+    // minutes, 3 decimal seconds); kept from one import to the next.
+    std::int32_t GeoEingabeFormat = 0;
     // Lines the last import skipped as faulty.
     std::int32_t FehlerZeilen = 0;
     // The zone digit typed once per import for six-digit ETRS89 eastings; 0 until asked.
@@ -98,6 +101,8 @@ struct SharedState {
     QString Antwort;
 
     // --- the program ---
+    // The main window's caption (name and version), the title of the messages titled with it.
+    QString MainWindowCaption;
     // Set when the user asks the info box to cancel a long action; never reset by the box.
     bool AbbruchAngefordert = false;
     DecimalSeparatorState decimalSeparator;

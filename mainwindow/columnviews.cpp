@@ -19,13 +19,24 @@ constexpr std::array<QStringView, 11> kResultColumns = {
 constexpr std::array<QStringView, 7> kHiddenInStartView = {u"Dez",      u"Ziel", u"rad", u"Zone",
                                                            u"EllipsKO", u"mXe",  u"mYe"};
 
-void ShowResultView(Grid& grid) {
+// The start view keeps the target height beside the start columns.
+constexpr std::array<QStringView, 11> kStartSystemColumns = {
+    u"Punkt", u"C", u"sYe", u"sXe", u"sZe", u"sZeZiel", u"sHg", u"Geoidundulation", u"sBg", u"sLg", u"Zone"};
+constexpr std::array<QStringView, 10> kTargetSystemColumns = {
+    u"Punkt",           u"C",       u"sYeZiel", u"sXeZiel", u"sZeZiel", u"sHgZiel",
+    u"Geoidundulation", u"sBgZiel", u"sLgZiel", u"Zone"};
+
+template <std::size_t N>
+void ShowOnly(Grid& grid, const std::array<QStringView, N>& keys) {
     for (int column = 1; column <= grid.ColumnCount(); ++column) {
         grid.SetColumnVisible(column, false);
         const QString& key = grid.ColumnAt(column).key;
-        if (std::find(kResultColumns.begin(), kResultColumns.end(), key) != kResultColumns.end())
-            grid.SetColumnVisible(column, true);
+        if (std::find(keys.begin(), keys.end(), key) != keys.end()) grid.SetColumnVisible(column, true);
     }
+}
+
+void ShowResultView(Grid& grid) {
+    ShowOnly(grid, kResultColumns);
 }
 
 void ShowStartView(Grid& grid) {
@@ -52,6 +63,27 @@ void SpaltenAnsichtSetzen(MainWindowControls& controls, bool bZiel) {
         controls.ComboTrafoPara.SetText(QStringLiteral("ohne"));
         controls.cmdTrafoStart.SetEnabled(false);
         ShowStartView(grid);
+    }
+    grid.SuspendRedraw(false);
+    grid.RefreshGrid();
+}
+
+void ShowColumnView(Grid& grid, ColumnView view) {
+    grid.SuspendRedraw(true);
+    switch (view) {
+        case ColumnView::All:
+            for (int column = 1; column <= grid.ColumnCount(); ++column)
+                grid.SetColumnVisible(column, true);
+            break;
+        case ColumnView::StartSystem:
+            ShowOnly(grid, kStartSystemColumns);
+            break;
+        case ColumnView::TargetSystem:
+            ShowOnly(grid, kTargetSystemColumns);
+            break;
+        case ColumnView::StartAndTarget:
+            ShowResultView(grid);
+            break;
     }
     grid.SuspendRedraw(false);
     grid.RefreshGrid();

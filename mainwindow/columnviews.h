@@ -15,4 +15,14 @@ namespace vermalto {
 // The grid is redrawn once. A grid without columns is only redrawn; the list and button are still set.
 void SpaltenAnsichtSetzen(MainWindowControls& controls, bool bZiel);
 
+// The views of the toolbar's drop-down "Spaltenansicht": only the visibility of the point grid's columns
+// changes, nothing else.
+enum class ColumnView {
+    All,            // "alle Spalten": every column, also the running number id
+    StartSystem,    // "nur Startsystem"
+    TargetSystem,   // "nur Zielsystem"
+    StartAndTarget  // "nur Start- und Zielsystem": the result view
+};
+void ShowColumnView(Grid& grid, ColumnView view);
+
 }  // namespace vermalto

@@ -8,6 +8,7 @@
 #include "geodesy/parameterset.h"
 #include "geodesy/systemlookup.h"
 #include "mainwindow/layout.h"
+#include "mainwindow/maplink.h"
 #include "mainwindow/trafochoice.h"
 #include "mainwindow/version.h"
 #include "mainwindow/zonebuttons.h"
@@ -60,6 +61,7 @@ void FormLumetra::ConnectHandlers() {
         RunCommand([this, itemKey] { Coolbar2_MenuAusfuehren(itemKey); });
     };
     c.cmdAuswahlImport.onClick = [this] { RunCommand([this] { Coolbar2_ButtonAusfuehren(kBtnDbOeffnen); }); };
+    c.cmdAuswahlExport.onClick = [this] { RunCommand([this] { ExportRoad(); }); };
     c.cmdTrafoStart.onClick = [this] {
         RunCommand(
             [this] { cmdTrafoStart_Click(controls_, state_, ProgramRunOperations(controls_, state_)); });
@@ -83,7 +85,33 @@ void FormLumetra::ConnectHandlers() {
     c.BtZoneZiel.onChange = [this](bool) { BtZoneZiel_Setzen(controls_, state_); };
     c.zielZone.onClick = [this] { zielZone_Click(controls_); };
     c.TimerAllg.onTick = [this] { TimerAllg_Timer(); };
+    // The map link and the rounding marker read the point grid only.
+    c.GridKooDb.onRowActivated = [this] { GridKooDb_KarteAnzeigen(controls_, state_); };
+    c.GridKooDb.onRowDisplay = [](GridRowDisplay& row) { GridKooDb_RundungsdifferenzMarkieren(row); };
     c.sevTabStrip1.onTabChange = [this] { sevTabStrip1_BearbeitenBeenden(controls_, state_); };
+    // Catalogue editing on the catalogue tabs: the right-click menu and the delete question.
+    c.GridTrafoSys.onGridMouseUp = [this](const GridMouseEvent& e) {
+        GridTrafoSys_PopUpAnzeigen(controls_, e);
+    };
+    c.GridNTv2Sys.onGridMouseUp = [this](const GridMouseEvent& e) {
+        GridNTv2Sys_PopUpAnzeigen(controls_, e);
+    };
+    c.GridGeoidmodell.onGridMouseUp = [this](const GridMouseEvent& e) {
+        GridGeoidmodell_PopUpAnzeigen(controls_, e);
+    };
+    c.GridTrafoSys.onBeforeDeleteRows = [this](int row, bool& cancel) {
+        GridTrafoSys_LoeschenBestaetigen(controls_, row, cancel);
+    };
+    c.GridNTv2Sys.onBeforeDeleteRows = [this](int row, bool& cancel) {
+        GridNTv2Sys_LoeschenBestaetigen(controls_, row, cancel);
+    };
+    c.GridGeoidmodell.onBeforeDeleteRows = [this](int row, bool& cancel) {
+        GridGeoidmodell_LoeschenBestaetigen(controls_, row, cancel);
+    };
+    // No catalogue is edited or saved while another command runs.
+    c.MenuPopUp.onItemClick = [this](int index) {
+        RunCommand([this, index] { mnuPopUp_Click(controls_, state_, index); });
+    };
 }
 
 bool FormLumetra::RunCommand(const std::function<void()>& command) {
@@ -246,9 +274,10 @@ void FormLumetra::EndCommand() {
         KatalogSpeichern(controls_.GridNTv2Sys, CatalogueBaseName(Catalogue::NTv2), state_.DatenVerzeichnis);
     controls_.GridKooDb.Unbind();
     DAO_CloseAll(true);
-    // The temporary databases of this run (the NTv2 cache under construction and the matching database of
-    // the special import modes join the point database with their parts of the program).
-    for (const QString& path : {state_.PunktDatenbankPfad}) {
+    // The temporary databases of this run: the NTv2 cache under construction, the point database and the
+    // matching database of the special import modes.
+    for (const QString& path :
+         {state_.NTv2DatenbankPfad, state_.PunktDatenbankPfad, state_.AbgleichDatenbankPfad}) {
         if (path.isEmpty() || !FileExists(path)) continue;
         try {
             db::DeleteDatabaseFile(path);

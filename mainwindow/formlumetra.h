@@ -15,6 +15,9 @@
 #include "foundation/maincontrols.h"
 #include "foundation/sharedstate.h"
 #include "geodesy/catalogues.h"
+#include "pointfiles/exportdialog.h"
+#include "pointfiles/importroad.h"
+#include "pointfiles/startdata.h"
 
 #include <QString>
 
@@ -94,6 +97,9 @@ class FormLumetra {
     // The toolbar's drop-down item command, by item key.
     void Coolbar2_MenuAusfuehren(const QString& key);
     void TimerAllg_Timer();
+    // The modal dialogs of the toolbar's roads: the window shows them on screen, tests script them.
+    std::function<void(FormLumetraSystemAuswahl&)> showStartDataDialog;
+    std::function<void(FormLumetraExport&)> showExportDialog;
 
     // --- shut-down ---
     // Removes the work files, sets the separators back when they were switched, unloads the windows and ends
@@ -109,6 +115,9 @@ class FormLumetra {
   private:
     void ConnectHandlers();
     void EndCommand();
+    void OpenHelp();
+    void ExportRoad();
+    ToolbarRoads Roads();
     void CreatePointDatabase();
 
     StartSettings settings_;

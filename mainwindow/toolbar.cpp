@@ -1,24 +1,95 @@
-// The toolbar's commands and the command-line timer of the main window.
+// The toolbar's commands, its drop-down menu and the command-line timer of the main window.
 
 #include "foundation/errors.h"
+#include "foundation/files.h"
+#include "mainwindow/columnviews.h"
 #include "mainwindow/formlumetra.h"
+#include "mainwindow/maplink.h"
+#include "platform/services/services.h"
+#include "pointfiles/exportroad.h"
 #include "pointfiles/importroad.h"
+#include "runs/ntv2nodes.h"
 #include "runs/ntv2output.h"
+#include "runs/ntv2targets.h"
+#include "runs/ntv2validity.h"
+
+#include <exception>
 
 namespace vermalto {
+
+ToolbarRoads FormLumetra::Roads() {
+    ToolbarRoads roads;
+    roads.showStartData = [this] {
+        StartdatenDialogZeigen(controls_, state_, [this](FormLumetraSystemAuswahl& dialog) {
+            if (showStartDataDialog) showStartDataDialog(dialog);
+        });
+    };
+    roads.runs = ProgramRunOperations(controls_, state_);
+    roads.exportWithoutDialog = [this] { DatenExportieren(controls_, state_); };
+    return roads;
+}
 
 void FormLumetra::Coolbar2_ButtonAusfuehren(const QString& key) {
     if (key == kBtnDBEnde) {
         EndCommand();
         return;
     }
-    // The import, export, map, column-view and help commands follow with their own parts of the program.
-    CommonTail(controls_);
+    const ToolbarRoads roads = Roads();
+    try {
+        if (key == kBtnDbOeffnen) {
+            if (!ImportRoad(controls_, state_, roads)) return;
+        } else if (key == kBtnDbSpeichernUnter) {
+            ExportRoad();
+        } else if (key == kBtnGoogleMap) {
+            KarteAnzeigen(controls_, state_);
+        } else if (key == kBtnHilfe) {
+            OpenHelp();
+        }
+        CommonTail(controls_, state_, roads);
+    } catch (const Error& failure) {
+        ToolbarFailure(controls_, state_, failure.description());
+    } catch (const std::exception& failure) {
+        ToolbarFailure(controls_, state_, QString::fromLocal8Bit(failure.what()));
+    }
+}
+
+void FormLumetra::ExportRoad() {
+    cmdAuswahlExport_Click(controls_, state_, [this](FormLumetraExport& dialog) {
+        if (showExportDialog) showExportDialog(dialog);
+    });
+}
+
+void FormLumetra::OpenHelp() {
+    const QString page = NormalizeVBoxPath(settings_.programFolder) + QStringLiteral("/VermaltoHilfe.htm");
+    if (FileExists(page)) CurrentServices().OpenDocument(page);
 }
 
 void FormLumetra::Coolbar2_MenuAusfuehren(const QString& key) {
-    if (key == QStringLiteral("btnNTv2Export")) NTv2GsaAusgeben(controls_, state_);
-    // The column views and the other NTv2 tools follow with their own parts of the program.
+    Grid& grid = controls_.GridKooDb;
+    if (key == QStringLiteral("btnSpalten1")) {
+        ShowColumnView(grid, ColumnView::All);
+    } else if (key == QStringLiteral("btnSpalten2")) {
+        ShowColumnView(grid, ColumnView::StartSystem);
+    } else if (key == QStringLiteral("btnSpalten3")) {
+        ShowColumnView(grid, ColumnView::TargetSystem);
+    } else if (key == QStringLiteral("btnSpalten4")) {
+        ShowColumnView(grid, ColumnView::StartAndTarget);
+    } else if (key == QStringLiteral("btnNTv2erzeugen")) {
+        // The menu command holds the busy guard already: the import road is entered directly.
+        NTv2GitterErzeugen(controls_, state_, [this] { Coolbar2_ButtonAusfuehren(kBtnDbOeffnen); });
+    } else if (key == QStringLiteral("btnNTv2Ziel")) {
+        NTv2ZielImportReihenfolge(controls_, state_);
+    } else if (key == QStringLiteral("btnNTv2ZielManuell")) {
+        state_.NTv2ZielLoeschen = false;
+        NTv2ZielImportPunktnummer(controls_, state_);
+    } else if (key == QStringLiteral("btnNTv2ZielManuellPkt")) {
+        state_.NTv2ZielLoeschen = true;
+        NTv2ZielImportPunktnummer(controls_, state_);
+    } else if (key == QStringLiteral("btnNTv2Export")) {
+        NTv2GsaAusgeben(controls_, state_);
+    } else if (key == QStringLiteral("btnNTv2Grenzen")) {
+        NTv2GeltungsbereichExportieren(controls_, state_);
+    }
 }
 
 void FormLumetra::TimerAllg_Timer() {
@@ -29,6 +100,7 @@ void FormLumetra::TimerAllg_Timer() {
         return;
     }
     Attempt([&] { c.TimerAllg.SetEnabled(false); });
+    // The path keeps its case: file systems here tell "Track3.ORVE" from "track3.orve".
     Attempt([&] { c.CommonDialog1.fileName = commandLine_; });
     Attempt([&] { RunCommand([this] { Coolbar2_ButtonAusfuehren(kBtnDbOeffnen); }); });
 }

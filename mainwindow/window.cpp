@@ -3,6 +3,8 @@
 #include "foundation/formstatuswindow.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/views.h"
+#include "pointfiles/exportdialogwindow.h"
+#include "pointfiles/startdatawindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -63,6 +65,8 @@ FormLumetraWindow::FormLumetraWindow(FormLumetra& form, QWidget* parent) : QWidg
         return fontMetrics().horizontalAdvance(text);
     };
     form_.State().progress.createView = CreateFormStatusWindow;
+    form_.showExportDialog = ExportDialogShower(this);
+    form_.showStartDataDialog = StartDataShowModal(this);
     form_.onWindowChanged = [this] {
         setWindowTitle(form_.Caption());
         setEnabled(form_.Enabled());
@@ -82,6 +86,8 @@ FormLumetraWindow::FormLumetraWindow(FormLumetra& form, QWidget* parent) : QWidg
 FormLumetraWindow::~FormLumetraWindow() {
     form_.Controls().measureText = ApplicationTextWidth;
     form_.State().progress.createView = nullptr;
+    form_.showExportDialog = nullptr;
+    form_.showStartDataDialog = nullptr;
     form_.onWindowChanged = nullptr;
     form_.onUnloadWindows = nullptr;
 }

@@ -1,11 +1,513 @@
 #include "pointfiles/xlsworkbook.h"
 
 #include "foundation/errors.h"
+#include "foundation/numtext.h"
+
+#include <QHash>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
 
 namespace vermalto {
 
-void XlsWorkbook::AddRow(const QStringList& cells) { rows_.push_back(cells); }
+namespace {
 
-void XlsWorkbook::Save(const QString&) const {}
+// --- limits of the format ---
+constexpr int kMaxColumns = 256;
+constexpr int kMaxCellText = 32767;
+// The largest data part of one BIFF record; longer data continues in CONTINUE records.
+constexpr int kMaxRecordData = 8224;
+// Streams shorter than this would go to the compound file's mini stream; the Workbook stream is padded so
+// that it never does.
+constexpr int kMiniStreamCutoff = 4096;
+// The failure number of a path or file access failure.
+constexpr int kFileAccessError = 75;
+
+// --- BIFF8 record types ---
+constexpr std::uint16_t kBof = 0x0809;
+constexpr std::uint16_t kEof = 0x000A;
+constexpr std::uint16_t kCodepage = 0x0042;
+constexpr std::uint16_t kWindow1 = 0x003D;
+constexpr std::uint16_t kFont = 0x0031;
+constexpr std::uint16_t kXf = 0x00E0;
+constexpr std::uint16_t kStyle = 0x0293;
+constexpr std::uint16_t kBoundSheet = 0x0085;
+constexpr std::uint16_t kSst = 0x00FC;
+constexpr std::uint16_t kContinue = 0x003C;
+constexpr std::uint16_t kExtSst = 0x00FF;
+constexpr std::uint16_t kDimensions = 0x0200;
+constexpr std::uint16_t kLabelSst = 0x00FD;
+constexpr std::uint16_t kBlank = 0x0201;
+constexpr std::uint16_t kWindow2 = 0x023E;
+
+// The cell format of every cell: the built-in number format 49 ("@", text), so a value typed into a cell
+// later stays text like the rest.
+constexpr std::uint16_t kTextCellXf = 16;
+constexpr std::uint16_t kTextNumberFormat = 49;
+constexpr std::uint32_t kNoString = std::numeric_limits<std::uint32_t>::max();
+const QString kSheetName = QStringLiteral("Tabelle1");
+
+// --- compound file ---
+constexpr int kSectorSize = 512;
+constexpr int kIdsPerSector = kSectorSize / 4;
+constexpr int kHeaderFatEntries = 109;
+constexpr std::uint32_t kFreeSector = 0xFFFFFFFF;
+constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
+constexpr std::uint32_t kFatSector = 0xFFFFFFFD;
+constexpr std::uint32_t kDifatSector = 0xFFFFFFFC;
+constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
+
+// Little-endian bytes appended to a growing buffer.
+class Bytes {
+  public:
+    explicit Bytes(qsizetype reserve = 0) { data_.reserve(static_cast<std::size_t>(reserve)); }
+    void U8(std::uint8_t v) { data_.push_back(static_cast<char>(v)); }
+    void U16(std::uint16_t v) {
+        const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+        data_.append(b, 2);
+    }
+    void U32(std::uint32_t v) {
+        const char b[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
+        data_.append(b, 4);
+    }
+    void Zeros(qsizetype count) { data_.append(static_cast<std::size_t>(count), '\0'); }
+    void PatchU16(qsizetype at, std::uint16_t v) {
+        data_[static_cast<std::size_t>(at)] = static_cast<char>(v & 0xFF);
+        data_[static_cast<std::size_t>(at) + 1] = static_cast<char>(v >> 8);
+    }
+    void PatchU32(qsizetype at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            data_[static_cast<std::size_t>(at + i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
+    qsizetype Size() const { return static_cast<qsizetype>(data_.size()); }
+    std::string& Data() { return data_; }
+
+    // A record header; the caller writes exactly `length` bytes of data after it.
+    void Record(std::uint16_t type, std::uint16_t length) {
+        U16(type);
+        U16(length);
+    }
+
+  private:
+    std::string data_;
+};
+
+// Whether every UTF-16 unit of the text fits one byte: such texts are stored compressed (the low bytes).
+bool FitsOneByte(const QString& text) {
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
+}
+
+void AppendUnits(Bytes& out, const QString& text, qsizetype from, qsizetype count, bool wide) {
+    std::string& data = out.Data();
+    const std::size_t at = data.size();
+    data.resize(at + static_cast<std::size_t>(count * (wide ? 2 : 1)));
+    char* p = data.data() + at;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t unit = text[i].unicode();
+        *p++ = static_cast<char>(unit & 0xFF);
+        if (wide) *p++ = static_cast<char>(unit >> 8);
+    }
+}
+
+// A short name as the BOUNDSHEET and FONT records store it: 8-bit length, option byte, characters.
+void AppendShortText(Bytes& out, const QString& text) {
+    const bool wide = !FitsOneByte(text);
+    out.U8(static_cast<std::uint8_t>(text.size()));
+    out.U8(wide ? 1 : 0);
+    AppendUnits(out, text, 0, text.size(), wide);
+}
+
+// The shared string table: SST with its CONTINUE records, and EXTSST pointing into it. A string's header
+// (length and option byte) and its first character never part; where its characters continue in the next
+// record, that record starts with the option byte again. A UTF-16 unit is never split, nor a surrogate pair.
+class SstWriter {
+  public:
+    SstWriter(Bytes& out, std::uint32_t total, const std::vector<const QString*>& strings) : out_(out) {
+        Begin(kSst);
+        Put32(total);
+        Put32(static_cast<std::uint32_t>(strings.size()));
+        bucketSize_ = std::max<qsizetype>(8, (static_cast<qsizetype>(strings.size()) + 127) / 128);
+        for (qsizetype i = 0; i < static_cast<qsizetype>(strings.size()); ++i)
+            Add(*strings[i], i % bucketSize_ == 0);
+        End();
+        WriteExtSst();
+    }
+
+  private:
+    struct Bucket {
+        std::uint32_t streamPosition;
+        std::uint16_t recordOffset;
+    };
+
+    void Begin(std::uint16_t type) {
+        recordStart_ = out_.Size();
+        out_.Record(type, 0);
+        used_ = 0;
+    }
+    void End() { out_.PatchU16(recordStart_ + 2, static_cast<std::uint16_t>(used_)); }
+    void Continue() {
+        End();
+        Begin(kContinue);
+    }
+    void Put32(std::uint32_t v) {
+        out_.U32(v);
+        used_ += 4;
+    }
+
+    void Add(const QString& text, bool startsBucket) {
+        const bool wide = !FitsOneByte(text);
+        const int unit = wide ? 2 : 1;
+        if (used_ + 3 + (text.isEmpty() ? 0 : unit) > kMaxRecordData) Continue();
+        if (startsBucket)
+            buckets_.push_back({static_cast<std::uint32_t>(out_.Size()),
+                                static_cast<std::uint16_t>(out_.Size() - recordStart_)});
+        out_.U16(static_cast<std::uint16_t>(text.size()));
+        out_.U8(wide ? 1 : 0);
+        used_ += 3;
+        qsizetype done = 0;
+        while (true) {
+            qsizetype count = std::min<qsizetype>(text.size() - done, (kMaxRecordData - used_) / unit);
+            if (count < text.size() - done && count > 0 && text[done + count - 1].isHighSurrogate()) --count;
+            AppendUnits(out_, text, done, count, wide);
+            used_ += static_cast<int>(count * unit);
+            done += count;
+            if (done == text.size()) return;
+            Continue();
+            out_.U8(wide ? 1 : 0);
+            used_ = 1;
+        }
+    }
+
+    void WriteExtSst() {
+        out_.Record(kExtSst, static_cast<std::uint16_t>(2 + 8 * buckets_.size()));
+        out_.U16(static_cast<std::uint16_t>(bucketSize_));
+        for (const Bucket& bucket : buckets_) {
+            out_.U32(bucket.streamPosition);
+            out_.U16(bucket.recordOffset);
+            out_.U16(0);
+        }
+    }
+
+    Bytes& out_;
+    qsizetype recordStart_ = 0;
+    int used_ = 0;
+    qsizetype bucketSize_ = 8;
+    std::vector<Bucket> buckets_;
+};
+
+void AppendBof(Bytes& out, std::uint16_t substreamType) {
+    out.Record(kBof, 16);
+    out.U16(0x0600);  // BIFF8
+    out.U16(substreamType);
+    out.U16(0x0DBB);  // build
+    out.U16(0x07CC);  // year
+    out.U32(0);       // file history
+    out.U32(0x0006);  // lowest version that can read it
+}
+
+void AppendFonts(Bytes& out) {
+    // Five fonts: index 4 does not exist in the format, so the fifth record is font 5.
+    const QString name = QStringLiteral("Arial");
+    for (int i = 0; i < 5; ++i) {
+        out.Record(kFont, static_cast<std::uint16_t>(16 + name.size()));
+        out.U16(200);     // 10 pt in twips
+        out.U16(0);       // no attributes
+        out.U16(0x7FFF);  // automatic colour
+        out.U16(400);     // normal weight
+        out.U16(0);       // no super- or subscript
+        out.U8(0);        // no underline
+        out.U8(0);        // family
+        out.U8(0);        // character set
+        out.U8(0);
+        AppendShortText(out, name);
+    }
+}
+
+void AppendXf(Bytes& out, std::uint16_t numberFormat, std::uint16_t typeAndParent,
+              std::uint8_t usedAttributes) {
+    out.Record(kXf, 20);
+    out.U16(0);  // font
+    out.U16(numberFormat);
+    out.U16(typeAndParent);
+    out.U8(0x20);  // bottom aligned
+    out.U8(0);     // no rotation
+    out.U8(0);     // no indent
+    out.U8(usedAttributes);
+    out.U32(0);       // no borders
+    out.U32(0);       // no borders
+    out.U16(0x20C0);  // automatic pattern colours
+}
+
+void AppendFormats(Bytes& out) {
+    // Fifteen style formats (the Normal style and fourteen others the format expects), the default cell
+    // format 15 and the text cell format 16.
+    AppendXf(out, 0, 0xFFF5, 0x00);
+    for (int i = 1; i < 15; ++i)
+        AppendXf(out, 0, 0xFFF5, 0xF4);
+    AppendXf(out, 0, 0x0001, 0x00);
+    AppendXf(out, kTextNumberFormat, 0x0001, 0x04);
+    out.Record(kStyle, 4);
+    out.U16(0x8000);  // built-in style of format 0
+    out.U8(0);        // "Normal"
+    out.U8(0xFF);
+}
+
+void AppendWindow1(Bytes& out) {
+    out.Record(kWindow1, 18);
+    out.U16(0);
+    out.U16(0);
+    out.U16(0x4000);
+    out.U16(0x2000);
+    out.U16(0x0038);  // scroll bars and sheet tabs shown
+    out.U16(0);       // active sheet
+    out.U16(0);       // first tab shown
+    out.U16(1);       // selected sheets
+    out.U16(0x0258);  // tab bar width ratio
+}
+
+void AppendWindow2(Bytes& out) {
+    out.Record(kWindow2, 18);
+    out.U16(0x06B6);  // grid lines, headers, zeros, outline symbols; selected and active
+    out.U16(0);
+    out.U16(0);
+    out.U16(0x40);  // automatic grid line colour
+    out.U16(0);
+    out.U16(0);
+    out.U16(0);
+    out.U32(0);
+}
+
+// The export road names the file and adds "Abbruch!"; the description says what went wrong.
+Error WriteFailure(const QSaveFile& file) {
+    return Error::Engine(kFileAccessError, file.errorString());
+}
+
+Error TooLarge(const QString& what) {
+    return Error(ErrorKind::Overflow, QStringLiteral("Excel (*.xls) fasst höchstens ") + what);
+}
+
+// The compound file around one stream named "Workbook": header, the stream's sectors, one directory
+// sector, the FAT sectors and, for files beyond the header's 109 FAT sectors, the DIFAT sectors.
+class CompoundFile {
+  public:
+    explicit CompoundFile(qsizetype streamSize) : streamSize_(streamSize) {
+        streamSectors_ = static_cast<std::uint32_t>((streamSize + kSectorSize - 1) / kSectorSize);
+        fatSectors_ = 1;
+        while (true) {
+            difatSectors_ = fatSectors_ > kHeaderFatEntries
+                                ? (fatSectors_ - kHeaderFatEntries + kIdsPerSector - 2) / (kIdsPerSector - 1)
+                                : 0;
+            if (static_cast<std::uint64_t>(fatSectors_) * kIdsPerSector >= SectorCount()) break;
+            ++fatSectors_;
+        }
+    }
+
+    std::uint32_t DirectorySector() const { return streamSectors_; }
+    std::uint32_t FirstFatSector() const { return streamSectors_ + 1; }
+    std::uint32_t FirstDifatSector() const { return FirstFatSector() + fatSectors_; }
+    std::uint32_t SectorCount() const { return streamSectors_ + 1 + fatSectors_ + difatSectors_; }
+
+    std::string Header() const {
+        Bytes out(kSectorSize);
+        out.U32(0xE011CFD0);
+        out.U32(0xE11AB1A1);
+        out.Zeros(16);    // class id
+        out.U16(0x003E);  // minor version
+        out.U16(0x0003);  // major version 3: 512-byte sectors
+        out.U16(0xFFFE);  // little-endian
+        out.U16(9);       // sector size 2^9
+        out.U16(6);       // mini sector size 2^6
+        out.Zeros(6);
+        out.U32(0);  // directory sectors (always 0 in version 3)
+        out.U32(fatSectors_);
+        out.U32(DirectorySector());
+        out.U32(0);  // transactions
+        out.U32(kMiniStreamCutoff);
+        out.U32(kEndOfChain);  // no mini FAT
+        out.U32(0);
+        out.U32(difatSectors_ > 0 ? FirstDifatSector() : kEndOfChain);
+        out.U32(difatSectors_);
+        for (std::uint32_t i = 0; i < kHeaderFatEntries; ++i)
+            out.U32(i < fatSectors_ ? FirstFatSector() + i : kFreeSector);
+        return out.Data();
+    }
+
+    std::string Directory() const {
+        Bytes out(kSectorSize);
+        AppendEntry(out, QStringLiteral("Root Entry"), 5, 1, kEndOfChain, 0);
+        AppendEntry(out, QStringLiteral("Workbook"), 2, kNoEntry, 0, static_cast<std::uint32_t>(streamSize_));
+        AppendEntry(out, {}, 0, kNoEntry, 0, 0);
+        AppendEntry(out, {}, 0, kNoEntry, 0, 0);
+        return out.Data();
+    }
+
+    std::string Fat() const {
+        Bytes out(static_cast<qsizetype>(fatSectors_) * kSectorSize);
+        for (std::uint32_t i = 0; i + 1 < streamSectors_; ++i)
+            out.U32(i + 1);
+        out.U32(kEndOfChain);  // the stream's last sector
+        out.U32(kEndOfChain);  // the directory
+        for (std::uint32_t i = 0; i < fatSectors_; ++i)
+            out.U32(kFatSector);
+        for (std::uint32_t i = 0; i < difatSectors_; ++i)
+            out.U32(kDifatSector);
+        while (out.Size() < static_cast<qsizetype>(fatSectors_) * kSectorSize)
+            out.U32(kFreeSector);
+        return out.Data();
+    }
+
+    // Each DIFAT sector lists 127 further FAT sectors and ends with the next DIFAT sector.
+    std::string Difat() const {
+        Bytes out(static_cast<qsizetype>(difatSectors_) * kSectorSize);
+        std::uint32_t fat = kHeaderFatEntries;
+        for (std::uint32_t d = 0; d < difatSectors_; ++d) {
+            for (int i = 0; i < kIdsPerSector - 1; ++i, ++fat)
+                out.U32(fat < fatSectors_ ? FirstFatSector() + fat : kFreeSector);
+            out.U32(d + 1 < difatSectors_ ? FirstDifatSector() + d + 1 : kEndOfChain);
+        }
+        return out.Data();
+    }
+
+  private:
+    static void AppendEntry(Bytes& out, const QString& name, std::uint8_t type, std::uint32_t child,
+                            std::uint32_t start, std::uint32_t size) {
+        const qsizetype begin = out.Size();
+        AppendUnits(out, name, 0, name.size(), true);
+        out.Zeros(64 - (out.Size() - begin));
+        out.U16(name.isEmpty() ? 0 : static_cast<std::uint16_t>((name.size() + 1) * 2));
+        out.U8(type);
+        out.U8(type == 0 ? 0 : 1);  // black
+        out.U32(kNoEntry);          // left sibling
+        out.U32(kNoEntry);          // right sibling
+        out.U32(child);
+        out.Zeros(16 + 4 + 8 + 8);  // class id, state, times
+        out.U32(start);
+        out.U32(size);
+        out.U32(0);
+    }
+
+    qsizetype streamSize_;
+    std::uint32_t streamSectors_ = 0;
+    std::uint32_t fatSectors_ = 0;
+    std::uint32_t difatSectors_ = 0;
+};
+
+// Cells in row order as indexes into the shared strings (kNoString for an empty cell), and the strings.
+struct StringTable {
+    std::vector<std::uint32_t> cells;
+    std::vector<const QString*> strings;
+    std::uint32_t references = 0;
+};
+
+StringTable Share(const std::vector<QStringList>& rows) {
+    StringTable table;
+    QHash<QString, std::uint32_t> index;
+    for (const QStringList& row : rows) {
+        for (const QString& cell : row) {
+            if (cell.isEmpty()) {
+                table.cells.push_back(kNoString);
+                continue;
+            }
+            ++table.references;
+            auto it = index.constFind(cell);
+            if (it == index.constEnd()) {
+                it = index.insert(cell, static_cast<std::uint32_t>(table.strings.size()));
+                table.strings.push_back(&cell);
+            }
+            table.cells.push_back(*it);
+        }
+    }
+    return table;
+}
+
+}  // namespace
+
+void XlsWorkbook::AddRow(const QStringList& cells) {
+    if (RowCount() >= kMaxRows) throw TooLarge(QStringLiteral("65536 Zeilen"));
+    if (cells.size() > kMaxColumns) throw TooLarge(QStringLiteral("256 Spalten"));
+    for (const QString& cell : cells) {
+        if (cell.size() > kMaxCellText) throw TooLarge(QStringLiteral("32767 Zeichen in einer Zelle"));
+    }
+    rows_.push_back(cells);
+}
+
+void XlsWorkbook::Save(const QString& path) const {
+    std::string stream = WorkbookStream();
+    const auto streamSize = static_cast<qsizetype>(stream.size());
+    if (streamSize > std::numeric_limits<std::int32_t>::max() - kSectorSize)
+        throw TooLarge(QStringLiteral("2 GB"));
+    const CompoundFile compound(streamSize);
+    // The stream's last sector is filled up with zeros beyond the stream's length.
+    stream.resize(static_cast<std::size_t>(compound.DirectorySector()) * kSectorSize, '\0');
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) throw WriteFailure(file);
+    const auto put = [&file](const std::string& bytes) {
+        return file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+               static_cast<qint64>(bytes.size());
+    };
+    if (!put(compound.Header()) || !put(stream) || !put(compound.Directory()) || !put(compound.Fat()) ||
+        !put(compound.Difat()) || !file.commit()) {
+        const Error failure = WriteFailure(file);
+        file.cancelWriting();
+        throw failure;
+    }
+}
+
+std::string XlsWorkbook::WorkbookStream() const {
+    const StringTable table = Share(rows_);
+    qsizetype columns = 0;
+    for (const QStringList& row : rows_)
+        columns = std::max(columns, row.size());
+
+    qsizetype textBytes = 0;
+    for (const QString* string : table.strings)
+        textBytes += 3 + 2 * string->size();
+    Bytes out(static_cast<qsizetype>(table.cells.size()) * 14 + textBytes + textBytes / 8192 * 5 + 16 * 1024);
+    // Globals.
+    AppendBof(out, 0x0005);
+    out.Record(kCodepage, 2);
+    out.U16(1200);  // UTF-16
+    AppendWindow1(out);
+    AppendFonts(out);
+    AppendFormats(out);
+    out.Record(kBoundSheet, static_cast<std::uint16_t>(8 + kSheetName.size()));
+    const qsizetype sheetPosition = out.Size();
+    out.U32(0);  // the sheet's position, known below
+    out.U16(0);  // visible worksheet
+    AppendShortText(out, kSheetName);
+    SstWriter(out, table.references, table.strings);
+    out.Record(kEof, 0);
+
+    // The sheet.
+    out.PatchU32(sheetPosition, static_cast<std::uint32_t>(out.Size()));
+    AppendBof(out, 0x0010);
+    out.Record(kDimensions, 14);
+    out.U32(0);
+    out.U32(columns > 0 ? static_cast<std::uint32_t>(rows_.size()) : 0);
+    out.U16(0);
+    out.U16(static_cast<std::uint16_t>(columns));
+    out.U16(0);
+    std::size_t cell = 0;
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        for (qsizetype c = 0; c < rows_[r].size(); ++c) {
+            const std::uint32_t string = table.cells[cell++];
+            out.Record(string == kNoString ? kBlank : kLabelSst, string == kNoString ? 6 : 10);
+            out.U16(static_cast<std::uint16_t>(r));
+            out.U16(static_cast<std::uint16_t>(c));
+            out.U16(kTextCellXf);
+            if (string != kNoString) out.U32(string);
+        }
+    }
+    AppendWindow2(out);
+    out.Record(kEof, 0);
+
+    if (out.Size() < kMiniStreamCutoff) out.Zeros(kMiniStreamCutoff - out.Size());
+    return std::move(out.Data());
+}
 
 }  // namespace vermalto

@@ -5,7 +5,7 @@ packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    proj-bin libproj-dev proj-data qpdf poppler-utils libjpeg-turbo-progs
+    proj-bin libproj-dev proj-data qpdf poppler-utils libjpeg-turbo-progs python3-xlrd
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,12 +6,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 #include <QTranslator>
 #include <QUrl>
 
@@ -127,6 +129,15 @@ QStringList QtNameFilters(const FileDialogState& dialog) {
     return filters;
 }
 
+QStringList FileListPatterns(const FileDialogState::Filter& filter) {
+    QStringList patterns;
+    for (const QString& pattern : filter.pattern.split(u';', Qt::SkipEmptyParts)) {
+        const QString trimmed = pattern.trimmed();
+        patterns << (trimmed == QStringLiteral("*.*") ? QStringLiteral("*") : trimmed);
+    }
+    return patterns;
+}
+
 bool QtServices::ShowFileDialog(FileDialogState& dialog, bool save) {
     QFileDialog fileDialog(DialogParent(), dialog.title);
     fileDialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -136,6 +147,18 @@ bool QtServices::ShowFileDialog(FileDialogState& dialog, bool save) {
     fileDialog.setNameFilters(filters);
     const int index = std::clamp(dialog.filterIndex, 1, static_cast<int>(filters.size()));
     fileDialog.selectNameFilter(filters[index - 1]);
+    // The file list follows the chosen filter with FileListPatterns, so "*.*" lists every file; the list
+    // exists once the dialog shows, hence the first time from the event loop.
+    const std::vector<FileDialogState::Filter> patterns = dialog.Filters();
+    const auto listFilter = [&fileDialog, &filters, &patterns](const QString& nameFilter) {
+        const qsizetype chosen = filters.indexOf(nameFilter);
+        auto* model = fileDialog.findChild<QFileSystemModel*>();
+        if (model && chosen >= 0 && chosen < static_cast<qsizetype>(patterns.size()))
+            model->setNameFilters(FileListPatterns(patterns[static_cast<std::size_t>(chosen)]));
+    };
+    QObject::connect(&fileDialog, &QFileDialog::filterSelected, &fileDialog, listFilter);
+    QTimer::singleShot(0, &fileDialog,
+                       [&fileDialog, listFilter] { listFilter(fileDialog.selectedNameFilter()); });
 
     // Start in the initial folder (a file path given there counts by its folder), else in the folder of the
     // name the dialog holds.

@@ -38,5 +38,8 @@ bool InstallGermanQtTranslation(QCoreApplication& app);
 // The filter list of a dialog state in the form a Qt file dialog takes: each label kept as written, its
 // patterns in parentheses after it unless the label already ends with them.
 QStringList QtNameFilters(const FileDialogState& dialog);
+// The patterns a filter shows in the dialog's file list: "*.*" matches every file, also one without an
+// extension, as the program's filter texts mean it.
+QStringList FileListPatterns(const FileDialogState::Filter& filter);
 
 }  // namespace vermalto

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "tests/mainwindow/mainwindow_fixture.h"
 #include "tests/support/testapp.h"
 
 #include "tests/support/filebytes.h"
@@ -55,49 +56,6 @@ QStringList DatNames(const QString& datPath) {
         names << line.section(u';', 0, 0);
     return names;
 }
-
-// A program folder with a copy of the shipped data folder, its own temporary folder, and a form whose
-// process end is recorded instead of taken.
-class MainWindow : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        TestApp();
-        ASSERT_TRUE(programFolder.isValid() && tempFolder.isValid());
-        savedTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", tempFolder.path().toLocal8Bit());
-        data = programFolder.path() + QStringLiteral("/Vermalto-Datenbanken/");
-        CopyFolder(QStringLiteral(VERMALTO_DATA_DIR), data);
-    }
-    void TearDown() override {
-        window.reset();
-        form.reset();
-        qputenv("TMPDIR", savedTmp);
-    }
-
-    void Start(const QString& commandLine = {}) {
-        StartSettings parameter;
-        parameter.programFolder = programFolder.path();
-        parameter.commandLine = commandLine;
-        parameter.processEnd = [this](int code) { exitCode = code; };
-        form = std::make_unique<FormLumetra>(std::move(parameter));
-        window = std::make_unique<FormLumetraWindow>(*form);
-        form->Form_Load();
-        window->show();
-        QApplication::processEvents();
-    }
-
-    QStringList TempFiles() const { return QDir(tempFolder.path()).entryList(QDir::Files, QDir::Name); }
-
-    QTemporaryDir programFolder;
-    QTemporaryDir tempFolder;
-    QByteArray savedTmp;
-    QString data;
-    ScriptedServices services;
-    ServicesScope scope{services};
-    std::optional<int> exitCode;
-    std::unique_ptr<FormLumetra> form;
-    std::unique_ptr<FormLumetraWindow> window;
-};
 
 TEST_F(MainWindow, StartsWithTheShippedDataFolder) {
     const QByteArray sevenDat = ReadBytes(data + "sys_7Parameter.dat");
@@ -344,18 +302,22 @@ TEST_F(MainWindow, CommandLineArmsTheOneShotTimer) {
     EXPECT_TRUE(form->Controls().TimerAllg.Enabled());
     form->Controls().TimerAllg.Fire();
     EXPECT_FALSE(form->Controls().TimerAllg.Enabled());
-    // Quotes removed; the letters of a path are kept (file names are case-sensitive here).
-    EXPECT_EQ(form->Controls().CommonDialog1.fileName, QStringLiteral("/daten/Schiff Nord.ORVE"));
+    // The open dialog is offered the path without quotes, its letters kept (file names are case-sensitive
+    // here), with the Orve format preselected.
+    ASSERT_EQ(services.dialogs.size(), 1u);
+    EXPECT_EQ(services.dialogs[0].before.fileName, QStringLiteral("/daten/Schiff Nord.ORVE"));
+    EXPECT_EQ(services.dialogs[0].before.filterIndex, 8);
 }
 
 TEST_F(MainWindow, TimerWaitsForARunningCommand) {
     Start(QStringLiteral("punkte.txt"));
     form->RunCommand([&] { form->Controls().TimerAllg.Fire(); });
     EXPECT_TRUE(form->Controls().TimerAllg.Enabled());  // armed again
-    EXPECT_TRUE(form->Controls().CommonDialog1.fileName.isEmpty());
+    EXPECT_TRUE(services.dialogs.empty());
     form->Controls().TimerAllg.Fire();
     EXPECT_FALSE(form->Controls().TimerAllg.Enabled());
-    EXPECT_EQ(form->Controls().CommonDialog1.fileName, QStringLiteral("punkte.txt"));
+    ASSERT_EQ(services.dialogs.size(), 1u);
+    EXPECT_EQ(services.dialogs[0].before.fileName, QStringLiteral("punkte.txt"));
 }
 
 TEST_F(MainWindow, WithoutCommandLineTheTimerStaysOff) {

@@ -4,8 +4,11 @@
 #include "tests/support/testapp.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -94,6 +97,42 @@ TEST(QtServices, InputBoxCancelGivesEmptyText) {
     EXPECT_EQ(services.InputBox("Flughöhe über Grund (HGT): ", "Eingabe Flughöhe", "80"), "120");
     OnNextModal([](QWidget* modal) { qobject_cast<QInputDialog*>(modal)->reject(); });
     EXPECT_EQ(services.InputBox("Flughöhe über Grund (HGT): ", "Eingabe Flughöhe", "80"), "");
+}
+
+TEST(FileListPatterns, StarDotStarMeansEveryFile) {
+    EXPECT_EQ(FileListPatterns({QStringLiteral("Geograf (*.*)"), QStringLiteral("*.*")}), QStringList{"*"});
+    EXPECT_EQ(FileListPatterns({QStringLiteral("Excel (*.csv)"), QStringLiteral("*.csv")}),
+              QStringList{"*.csv"});
+    EXPECT_EQ(FileListPatterns({QStringLiteral("Texte"), QStringLiteral("*.txt; *.*")}),
+              (QStringList{"*.txt", "*"}));
+}
+
+// The file list of the open dialog follows the chosen filter, "*.*" listing files without an extension too.
+TEST(QtServices, OpenDialogListsEveryFileUnderStarDotStar) {
+    App();
+    QtServices services;
+    QTemporaryDir folder;
+    FileDialogState dialog;
+    dialog.filter = QStringLiteral("Geograf (*.*)|*.*|Geograf (*.in)|*.in|");
+    dialog.initialFolder = folder.path();
+    QStringList listed;
+    QTimer::singleShot(100, [&listed] {
+        auto* modal = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(modal, nullptr);
+        auto* model = modal->findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        listed << model->nameFilters().join(u' ');
+        // The user picks the second filter.
+        auto* types = modal->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        types->setCurrentIndex(1);
+        emit types->activated(1);
+        emit types->textActivated(types->itemText(1));
+        listed << model->nameFilters().join(u' ');
+        modal->reject();
+    });
+    EXPECT_FALSE(services.ShowOpen(dialog));
+    EXPECT_EQ(listed, (QStringList{"*", "*.in"}));
 }
 
 TEST(QtServices, RunsAProgramWithArgumentsInItsFolderAndWaits) {

@@ -1,0 +1,159 @@
+#include "pointfiles/importfilechoice.h"
+
+#include "foundation/files.h"
+#include "foundation/lineend.h"
+#include "foundation/text.h"
+#include "platform/services/services.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <algorithm>
+
+namespace vermalto {
+
+namespace {
+
+const QString kTitel = QStringLiteral("Vermalto");
+constexpr qint64 kBlockSize = qint64{1} << 20;
+const QByteArray kUtf8ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+const QByteArray kUtf8Degree = QByteArrayLiteral("\xC2\xB0");
+const QByteArray kAnsiDegree = QByteArrayLiteral("\xB0");
+constexpr char kUtf8DegreeLead = '\xC2';
+
+// Whether the file starts with a UTF-8 byte-order mark or holds a UTF-8 degree sign anywhere.
+bool NeedsUtf8Repair(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return true;  // the repair pass reports the failure
+    QByteArray block = file.read(kBlockSize);
+    if (block.startsWith(kUtf8ByteOrderMark)) return true;
+    for (;;) {
+        if (block.contains(kUtf8Degree)) return true;
+        if (file.atEnd() || file.error() != QFileDevice::NoError) return false;
+        const char carry = block.isEmpty() ? '\0' : block.back();
+        block = file.read(kBlockSize);
+        if (carry == kUtf8DegreeLead) block.prepend(carry);
+    }
+}
+
+// Copies `source` to `target` in one step (the target is replaced only by a complete copy), without a
+// UTF-8 byte-order mark at the start and with every UTF-8 degree sign as the Windows-1252 one. `source`
+// and `target` may be the same file. The failure's text goes to `failure`.
+bool CopyWithUtf8Repair(const QString& source, const QString& target, QString& failure) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        failure = in.errorString();
+        return false;
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        failure = out.errorString();
+        return false;
+    }
+    QByteArray carry;
+    bool first = true;
+    for (;;) {
+        QByteArray block = carry + in.read(kBlockSize);
+        if (in.error() != QFileDevice::NoError) {
+            failure = in.errorString();
+            return false;
+        }
+        const bool last = in.atEnd();
+        if (first && block.startsWith(kUtf8ByteOrderMark)) block.remove(0, kUtf8ByteOrderMark.size());
+        first = false;
+        carry.clear();
+        if (!last && block.endsWith(kUtf8DegreeLead)) {
+            carry = block.right(1);
+            block.chop(1);
+        }
+        block.replace(kUtf8Degree, kAnsiDegree);
+        if (out.write(block) != block.size()) {
+            failure = out.errorString();
+            return false;
+        }
+        if (last) break;
+    }
+    if (!out.commit()) {
+        failure = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+// A new, empty file of a unique name in the folder; "" when none can be made.
+QString NewWorkingCopyPath(const QString& folder, QString& failure) {
+    QTemporaryFile file(folder + QStringLiteral("vermalto_import_XXXXXX"));
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        failure = file.errorString();
+        return {};
+    }
+    return file.fileName();
+}
+
+bool MakeWorkingCopy(const QString& source, const QString& copy, QString& failure) {
+    // A file that already holds a CR LF pair is not converted: its bytes are copied.
+    if (!ConvertLfToCrLfUmlaute(source, copy)) return CopyWithUtf8Repair(source, copy, failure);
+    return !NeedsUtf8Repair(copy) || CopyWithUtf8Repair(copy, copy, failure);
+}
+
+void RemoveWorkingCopy(SharedState& state) {
+    if (!state.ImportArbeitsDatei.isEmpty()) QFile::remove(state.ImportArbeitsDatei);
+    state.ImportArbeitsDatei.clear();
+}
+
+// Steps 1 to 3 of the choice: the parameter-set list's text, the dialog's filters, the dialog. True when a
+// file was confirmed.
+bool ShowImportDialog(MainWindowControls& c) {
+    c.ComboTrafoPara.SetText(QStringLiteral("ohne"));
+    c.CommonDialog1.cancelError = true;
+    c.CommonDialog1.filter = kImportFilter;
+    return CurrentServices().ShowOpen(c.CommonDialog1);
+}
+
+}  // namespace
+
+QString ImportWorkingCopy(const QString& source, const QString& folder) {
+    if (!FileExists(source)) return {};
+    QString failure;
+    const QString copy = NewWorkingCopyPath(folder, failure);
+    if (!copy.isEmpty() && MakeWorkingCopy(source, copy, failure)) return copy;
+    if (!copy.isEmpty()) QFile::remove(copy);
+    CurrentServices().MsgBox(QStringLiteral("Fehler: [") + failure +
+                                 QStringLiteral("] in Datei-Funktion [ASCII>UNIX] Datei ") + source +
+                                 QStringLiteral(" !"),
+                             vbExclamation, kTitel);
+    return {};
+}
+
+QString ImportFilePanelText(const QString& path) {
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return QStringLiteral("...\\") + TrimBlanks(QStringView(path).mid(cut + 1)).toString() +
+           QStringLiteral("  ");
+}
+
+void ImportDateiWaehlen(MainWindowControls& c, SharedState& state) {
+    FileDialogState& dialog = c.CommonDialog1;
+    if (!ShowImportDialog(c)) {
+        dialog.fileName.clear();
+        return;
+    }
+    // A path without a file shows the dialog again; a cancel there still completes this choice with the
+    // path last confirmed.
+    for (;;) {
+        state.ImportDatei = dialog.fileName;
+        RemoveWorkingCopy(state);
+        state.ImportArbeitsDatei = ImportWorkingCopy(state.ImportDatei, state.TempVerzeichnis);
+        if (FileExists(state.ImportDatei)) break;
+        dialog.fileName.clear();
+        if (!ShowImportDialog(c)) {
+            dialog.fileName.clear();
+            break;
+        }
+    }
+    c.xpStatusBar1.SetPanelText(2, ImportFilePanelText(state.ImportDatei));
+    state.ImportDateiGewaehlt = true;
+}
+
+}  // namespace vermalto

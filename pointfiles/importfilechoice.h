@@ -1,0 +1,39 @@
+#pragma once
+// The choice of the point file to import: the open dialog with the eight import formats, and the working
+// copy of the chosen file that the import reads. The user's file itself is never changed.
+
+#include "foundation/maincontrols.h"
+#include "foundation/sharedstate.h"
+
+#include <QString>
+
+namespace vermalto {
+
+// The open dialog's filter list: the eight import formats; the filter index (from 1) is the format.
+inline const QString kImportFilter = QStringLiteral(
+    "Geograf (*.*)|*.*|Geograf (*.in)|*.in|Geograf (*.pkt)|*.pkt|Geograf PCBLH (*.*)|*.*|Excel (*.csv)|*.csv|"
+    "PBLH TAB(*.*)|*.*|Kalkschiff Varnel(*.csv)|*.csv|Kalkschiff Orve(*.orve)|*.orve|");
+
+// Shows the open dialog CommonDialog1 (it keeps its file name and filter index from its last use; the
+// parameter-set list's text becomes "ohne" first). On a confirmed choice:
+// - state.ImportDatei := the chosen path, as the dialog gave it;
+// - state.ImportArbeitsDatei := a new working copy in state.TempVerzeichnis (ImportWorkingCopy), the
+//   previous one removed; empty when no copy could be made;
+// - a path under which no file exists opens the dialog again, as often as needed;
+// - status-bar panel 2 := "...\" + the last component of the path + two blanks, ImportDateiGewaehlt := true.
+// On cancel only the dialog's file name is emptied. Afterwards the dialog's file name is empty exactly when
+// the user cancelled; its filter index is the import format.
+void ImportDateiWaehlen(MainWindowControls& controls, SharedState& state);
+
+// Makes the working copy of `source` in `folder` and returns its path ("" on failure, after the message
+// "Fehler: [<failure>] in Datei-Funktion [ASCII>UNIX] Datei <source> !"). The copy has CR LF line ends
+// and repaired umlauts (ConvertLfToCrLfUmlaute) unless the source already holds a CR LF pair, in which
+// case its bytes are copied as they are; in either case a UTF-8 byte-order mark at its start is dropped
+// and every UTF-8 degree sign becomes the Windows-1252 "°". A missing source gives "" without a message.
+QString ImportWorkingCopy(const QString& source, const QString& folder);
+
+// The text of status-bar panel 2 for an import file: "...\" + the last component of the path (split at
+// "/" and at "\"), without leading and trailing blanks, + two blanks.
+QString ImportFilePanelText(const QString& path);
+
+}  // namespace vermalto

@@ -1,0 +1,248 @@
+// The choice of the import file: the open dialog, the status-bar panel, the reopening for a missing file,
+// and the working copy that the import reads while the user's file stays as it was.
+
+#include "pointfiles/importfilechoice.h"
+
+#include "foundation/maincontrols.h"
+#include "foundation/sharedstate.h"
+#include "platform/services/services.h"
+
+#include "tests/support/tempfolder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace vermalto {
+namespace {
+
+using testing::TempFolder;
+using Answer = ScriptedServices::DialogAnswer;
+
+class ImportFileChoice : public ::testing::Test {
+  protected:
+    ImportFileChoice() {
+        state.TempVerzeichnis = temp.Path() + u'/';
+        c.xpStatusBar1.SetPanelText(2, QStringLiteral("before"));
+    }
+
+    // The working copies in the temporary folder.
+    QStringList WorkingCopies() const { return temp.Files(); }
+
+    ScriptedServices services;
+    ServicesScope scope{services};
+    MainWindowControls c;
+    SharedState state;
+    TempFolder files;  // the user's files
+    TempFolder temp;   // the program's temporary folder
+};
+
+TEST_F(ImportFileChoice, OffersTheEightFormatsAndKeepsTheUsersFilterIndex) {
+    const QString path = files.Write(QStringLiteral("points.csv"), "1 2 3\r\n");
+    c.ComboTrafoPara.AddItem(QStringLiteral("Satz A"));
+    c.ComboTrafoPara.SetListIndex(0);
+    int parameterSetClicks = 0;
+    c.ComboTrafoPara.onClick = [&] { ++parameterSetClicks; };
+    c.CommonDialog1.filterIndex = 2;
+    services.QueueOpenAnswer(Answer::Choose(path, 1));
+
+    ImportDateiWaehlen(c, state);
+
+    ASSERT_EQ(services.dialogs.size(), 1u);
+    const FileDialogState& shown = services.dialogs[0].before;
+    EXPECT_FALSE(services.dialogs[0].save);
+    EXPECT_TRUE(shown.cancelError);
+    EXPECT_EQ(shown.filterIndex, 2);  // not set by the choice
+    const std::vector<FileDialogState::Filter> filters = shown.Filters();
+    const std::vector<std::pair<QString, QString>> expected = {
+        {QStringLiteral("Geograf (*.*)"), QStringLiteral("*.*")},
+        {QStringLiteral("Geograf (*.in)"), QStringLiteral("*.in")},
+        {QStringLiteral("Geograf (*.pkt)"), QStringLiteral("*.pkt")},
+        {QStringLiteral("Geograf PCBLH (*.*)"), QStringLiteral("*.*")},
+        {QStringLiteral("Excel (*.csv)"), QStringLiteral("*.csv")},
+        {QStringLiteral("PBLH TAB(*.*)"), QStringLiteral("*.*")},
+        {QStringLiteral("Kalkschiff Varnel(*.csv)"), QStringLiteral("*.csv")},
+        {QStringLiteral("Kalkschiff Orve(*.orve)"), QStringLiteral("*.orve")},
+    };
+    ASSERT_EQ(filters.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(filters[i].label, expected[i].first) << i;
+        EXPECT_EQ(filters[i].pattern, expected[i].second) << i;
+    }
+    // The parameter-set list shows "ohne" without running its handler.
+    EXPECT_EQ(c.ComboTrafoPara.Text(), QStringLiteral("ohne"));
+    EXPECT_EQ(parameterSetClicks, 0);
+    // A ".csv" file confirmed under filter 1 is read as a Geograf list.
+    EXPECT_EQ(c.CommonDialog1.filterIndex, 1);
+    EXPECT_EQ(c.CommonDialog1.fileName, path);
+    EXPECT_EQ(state.ImportDatei, path);
+    EXPECT_TRUE(state.ImportDateiGewaehlt);
+    EXPECT_EQ(c.xpStatusBar1.PanelText(2), QStringLiteral("...\\points.csv  "));
+}
+
+TEST_F(ImportFileChoice, CancelEmptiesOnlyTheDialogsFileName) {
+    // The first dialog of the program.
+    c.CommonDialog1.fileName = QStringLiteral("/data/from the command line.in");
+    services.QueueOpenAnswer(Answer::Cancel());
+    ImportDateiWaehlen(c, state);
+    EXPECT_TRUE(c.CommonDialog1.fileName.isEmpty());
+    EXPECT_FALSE(state.ImportDateiGewaehlt);
+    EXPECT_TRUE(state.ImportDatei.isEmpty());
+    EXPECT_EQ(c.xpStatusBar1.PanelText(2), QStringLiteral("before"));
+
+    // After an earlier import.
+    const QString path = files.Write(QStringLiteral("a.in"), "1 2 3\r\n");
+    services.QueueOpenAnswer(Answer::Choose(path));
+    ImportDateiWaehlen(c, state);
+    const QString panel = c.xpStatusBar1.PanelText(2);
+    services.QueueOpenAnswer(Answer::Cancel());
+    ImportDateiWaehlen(c, state);
+    EXPECT_TRUE(c.CommonDialog1.fileName.isEmpty());
+    EXPECT_EQ(state.ImportDatei, path);
+    EXPECT_TRUE(state.ImportDateiGewaehlt);
+    EXPECT_EQ(c.xpStatusBar1.PanelText(2), panel);
+}
+
+TEST_F(ImportFileChoice, AMissingFileOpensTheDialogAgain) {
+    const QString missing = files.PathOf(QStringLiteral("missing.in"));
+    const QString existing = files.Write(QStringLiteral("b.in"), "1 2 3\n");
+    services.QueueOpenAnswer(Answer::Choose(missing));
+    services.QueueOpenAnswer(Answer::Choose(missing));
+    services.QueueOpenAnswer(Answer::Choose(existing));
+
+    ImportDateiWaehlen(c, state);
+
+    ASSERT_EQ(services.dialogs.size(), 3u);
+    EXPECT_TRUE(services.dialogs[1].before.fileName.isEmpty());  // emptied before the dialog reopens
+    EXPECT_EQ(state.ImportDatei, existing);
+    EXPECT_EQ(c.CommonDialog1.fileName, existing);
+    EXPECT_EQ(c.xpStatusBar1.PanelText(2), QStringLiteral("...\\b.in  "));
+    EXPECT_FALSE(QFile::exists(missing));  // no file comes into being under the missing name
+    EXPECT_EQ(WorkingCopies().size(), 1);
+}
+
+TEST_F(ImportFileChoice, CancelInTheReopenedDialogStillCompletesTheChoice) {
+    const QString missing = files.PathOf(QStringLiteral("gone.pkt"));
+    services.QueueOpenAnswer(Answer::Choose(missing));
+    services.QueueOpenAnswer(Answer::Cancel());
+
+    ImportDateiWaehlen(c, state);
+
+    EXPECT_TRUE(c.CommonDialog1.fileName.isEmpty());  // the import road stops
+    EXPECT_EQ(state.ImportDatei, missing);
+    EXPECT_TRUE(state.ImportDateiGewaehlt);
+    EXPECT_EQ(c.xpStatusBar1.PanelText(2), QStringLiteral("...\\gone.pkt  "));
+    EXPECT_TRUE(state.ImportArbeitsDatei.isEmpty());
+    EXPECT_TRUE(WorkingCopies().isEmpty());
+}
+
+TEST(ImportFilePanelText, LastComponentOfEitherSeparatorTrimmed) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("/home/u/Messung 1/p.in"), QStringLiteral("...\\p.in  ")},
+        {QStringLiteral("d:\\daten\\Alt.PKT"), QStringLiteral("...\\Alt.PKT  ")},
+        {QStringLiteral("/home/u\\mixed/  spaced name.csv  "), QStringLiteral("...\\spaced name.csv  ")},
+        {QStringLiteral("plain.in"), QStringLiteral("...\\plain.in  ")},
+    };
+    for (const auto& [path, panel] : cases)
+        EXPECT_EQ(ImportFilePanelText(path), panel) << path.toStdString();
+}
+
+// --- the working copy ---
+
+TEST_F(ImportFileChoice, TheUsersFileStaysAsItWasAndTheCopyIsConverted) {
+    // LF line ends, a DOS "ö" (0x94) and a 7-bit "ü" ("}").
+    const QByteArray original("1 Sch}tz 4.0\n2 H\x94he 5.0\n");
+    const QString path = files.Write(QStringLiteral("lf.in"), original);
+    services.QueueOpenAnswer(Answer::Choose(path));
+
+    ImportDateiWaehlen(c, state);
+
+    EXPECT_EQ(TempFolder::Bytes(path), original);
+    ASSERT_FALSE(state.ImportArbeitsDatei.isEmpty());
+    EXPECT_EQ(QFileInfo(state.ImportArbeitsDatei).absolutePath(), QDir(temp.Path()).absolutePath());
+    EXPECT_EQ(TempFolder::Bytes(state.ImportArbeitsDatei),
+              QByteArray("1 Sch\xFCtz 4.0\r\n2 H\xF6he 5.0\r\n"));
+    EXPECT_EQ(state.ImportDatei, path);
+}
+
+TEST_F(ImportFileChoice, ANewChoiceReplacesThePreviousWorkingCopy) {
+    const QString first = files.Write(QStringLiteral("1.in"), "1 2 3\n");
+    const QString second = files.Write(QStringLiteral("2.in"), "4 5 6\n");
+    services.QueueOpenAnswer(Answer::Choose(first));
+    ImportDateiWaehlen(c, state);
+    const QString firstCopy = state.ImportArbeitsDatei;
+    services.QueueOpenAnswer(Answer::Choose(second));
+    ImportDateiWaehlen(c, state);
+    EXPECT_FALSE(QFile::exists(firstCopy));
+    EXPECT_EQ(WorkingCopies().size(), 1);
+    EXPECT_EQ(TempFolder::Bytes(state.ImportArbeitsDatei), QByteArray("4 5 6\r\n"));
+}
+
+// A UTF-8 byte-order mark is dropped and the UTF-8 degree sign becomes "°" whether or not the line ends
+// are converted; a file with CR LF is otherwise copied byte for byte (no umlaut repair).
+TEST(ImportWorkingCopy, Utf8MarkAndDegreeSignInBothKindsOfFile) {
+    struct Case {
+        const char* name;
+        QByteArray source;
+        QByteArray copy;
+    };
+    const Case cases[] = {
+        {"LF, mark and degree",
+         "\xEF\xBB\xBF"
+         "1;51\xC2\xB0"
+         "30';N\n",
+         "1;51\xB0"
+         "30';N\r\n"},
+        {"CR LF, mark and degree (CSV UTF-8)", "\xEF\xBB\xBFP;B\r\n1;51\xC2\xB0\r\n", "P;B\r\n1;51\xB0\r\n"},
+        {"CR LF, braces kept", "1 {x}\r\n2 \x94\r\n", "1 {x}\r\n2 \x94\r\n"},
+        {"mark only in the middle is kept", "a\xEF\xBB\xBF\r\n", "a\xEF\xBB\xBF\r\n"},
+        {"lone C2 kept", "1 \xC2\r\n", "1 \xC2\r\n"},
+        {"empty file", "", ""},
+    };
+    TempFolder files;
+    TempFolder temp;
+    for (const Case& test : cases) {
+        const QString path = files.Write(QString::fromLatin1(test.name), test.source);
+        const QString copy = ImportWorkingCopy(path, temp.Path() + u'/');
+        ASSERT_FALSE(copy.isEmpty()) << test.name;
+        EXPECT_EQ(TempFolder::Bytes(copy), test.copy) << test.name;
+        EXPECT_EQ(TempFolder::Bytes(path), test.source) << test.name;
+    }
+}
+
+// The repair reads large files in blocks: a degree sign whose two bytes lie in two blocks is still one.
+TEST(ImportWorkingCopy, DegreeSignAcrossTheBlockBoundary) {
+    constexpr int kBlock = 1 << 20;
+    TempFolder files;
+    TempFolder temp;
+    for (const QByteArray& lineEnd : {QByteArray("\r\n"), QByteArray("\n")}) {
+        QByteArray source(kBlock - 1, 'x');
+        source += "\xC2\xB0" + lineEnd + "y";
+        const QString path = files.Write(QStringLiteral("big") + QString::number(lineEnd.size()), source);
+        const QString copy = ImportWorkingCopy(path, temp.Path() + u'/');
+        const QByteArray bytes = TempFolder::Bytes(copy);
+        EXPECT_EQ(bytes.size(), kBlock - 1 + 1 + 2 + 1) << lineEnd.size();
+        EXPECT_EQ(bytes.mid(kBlock - 2, 5), QByteArray("x\xB0\r\ny")) << lineEnd.size();
+    }
+}
+
+TEST(ImportWorkingCopy, MissingSourceAndUnwritableFolder) {
+    ScriptedServices services;
+    ServicesScope scope(services);
+    TempFolder files;
+    EXPECT_TRUE(ImportWorkingCopy(files.PathOf(QStringLiteral("none.in")), files.Path() + u'/').isEmpty());
+    EXPECT_TRUE(services.messages.empty());
+
+    const QString path = files.Write(QStringLiteral("p.in"), "1 2 3\r\n");
+    EXPECT_TRUE(ImportWorkingCopy(path, files.PathOf(QStringLiteral("no such folder/"))).isEmpty());
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_TRUE(services.messages[0].prompt.startsWith(QStringLiteral("Fehler: [")));
+    EXPECT_TRUE(services.messages[0].prompt.endsWith(
+        QStringLiteral("] in Datei-Funktion [ASCII>UNIX] Datei ") + path + QStringLiteral(" !")));
+    EXPECT_EQ(services.messages[0].Icon(), vbExclamation);
+    EXPECT_EQ(services.messages[0].title, QStringLiteral("Vermalto"));
+}
+
+}  // namespace
+}  // namespace vermalto
