@@ -39,6 +39,7 @@ FormLumetra::FormLumetra(StartSettings settings) : settings_(std::move(settings)
 void FormLumetra::SetCaption(const QString& caption) {
     if (caption_ == caption) return;
     caption_ = caption;
+    state_.MainWindowCaption = caption;
     if (onWindowChanged) onWindowChanged();
 }
 

@@ -1,6 +1,7 @@
 #include "pointfiles/importroad.h"
 
 #include "foundation/busy.h"
+#include "foundation/errors.h"
 #include "foundation/text.h"
 #include "geodesy/systemlookup.h"
 #include "platform/services/services.h"
@@ -50,11 +51,19 @@ void ResetTransformationChoice(MainWindowControls& controls) {
     }
 }
 
+// Without any parameter set there is nothing to run: the command fails rather than run and export with
+// empty targets.
+void RequireParameterSets(const MainWindowControls& controls) {
+    if (controls.ComboTrafoPara.ListCount() == 0)
+        throw Error::Engine(380, QStringLiteral("Ungültiger Eigenschaftswert"));
+}
+
 // The NTv2 set of the lime-ship vessel in the reverse direction, without a quasigeoid model.
 void LimeShipPreset(MainWindowControls& controls) {
     controls.AuswahlTrafoTyp.Select(2);
     controls.AuswahlTrafoRichtung.Select(1);
     controls.chkUndulationMinus.SetValue(0);
+    RequireParameterSets(controls);
     const int entry = ListFindText(controls.ComboTrafoPara, kLimeShipParameterSet);
     controls.ComboTrafoPara.SetListIndex(entry < 0 ? 0 : entry);
     controls.cmbGeoidmodell.SetListIndex(0);
@@ -110,6 +119,7 @@ void CommonTail(MainWindowControls& controls, SharedState& state, const ToolbarR
     if (controls.CommonDialog1.filterIndex == kFilterOrve) {
         const int column = controls.GridKooDb.ColumnIndex(QStringLiteral("Punkt"));
         if (column > 0) controls.GridKooDb.AdjustColumn(column);
+        RequireParameterSets(controls);
         controls.cmdTrafoStart.SetEnabled(true);
         cmdTrafoStart_Click(controls, state, roads.runs);
         state.ExportSpaltenNr = kLimeShipExportColumns;

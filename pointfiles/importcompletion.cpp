@@ -1,0 +1,187 @@
+#include "pointfiles/importcompletion.h"
+
+#include "foundation/busy.h"
+#include "foundation/errors.h"
+#include "foundation/numtext.h"
+#include "foundation/text.h"
+#include "geodesy/angles.h"
+#include "geodesy/zones.h"
+#include "platform/grid/dbrowsource.h"
+#include "runs/geoidheights.h"
+
+#include <memory>
+
+namespace vermalto {
+
+namespace {
+
+using namespace daten;
+
+const QString kDaten = QStringLiteral("Daten");
+const QString kFehler = QStringLiteral("Fehler");
+const QString kWgs1984 = QStringLiteral("WGS1984");
+constexpr double kNoUndulation = -1;
+constexpr double kOutsideGrid = 999999;
+
+QString Metres(double value) {
+    return FormatFixed(value, 4);
+}
+
+void ShowFirstLinePanels(StatusBar& bar, const EllipsoidDaten& start) {
+    bar.SetPanelText(3, QStringLiteral("Zone: ") + NumText(start.Zone) + QStringLiteral("  "));
+    bar.SetPanelText(4, QStringLiteral("Maßstab: ") + NumText(start.M) + QStringLiteral("  "));
+    bar.SetPanelText(5, QStringLiteral("K0: ") + NumText(start.EllipsKO) + QStringLiteral("m  "));
+    for (const int panel : {6, 7, 8})
+        bar.SetPanelText(panel, QString());
+}
+
+// Fills a decimal-degree or decimal-second field that the branch left without text.
+void FillIfEmpty(ImportRecord& record, int field, double value) {
+    if (!record.HasValue(field) || record.Text(field).isEmpty()) record.Set(field, NumText(value));
+}
+
+// The height rules of one record with its undulation n, each rule reading the heights as the rules before
+// left them.
+void ApplyHeightRules(QString& sZe, QString& sHg, double n) {
+    if (Val(sHg) == Val(sZe)) sHg = Metres(Val(sZe) + n);
+    if (Val(sZe) > 0 && Val(sHg) == 0) sZe = Metres(Val(sZe) + n);
+    if (Val(sZe) == 0 && Val(sHg) > 0) sZe = Metres(Val(sHg) + n);
+    if (Val(sZe) == 0 && Val(sHg) == 0) sZe = QString();
+}
+
+std::unique_ptr<DbRowSource> PointTableSource(const db::Database& database, const QString& orderBy) {
+    auto source = std::make_unique<DbRowSource>(database, kDaten, orderBy);
+    if (!source->Ok()) throw Error::Engine(3078, source->ErrorText());
+    return source;
+}
+
+}  // namespace
+
+void CompleteRecord(MainWindowControls& controls, const EllipsoidDaten& start, std::int32_t lineNumber,
+                    ImportRecord& record) {
+    StatusBar& bar = controls.xpStatusBar1;
+    if (lineNumber == 1) ShowFirstLinePanels(bar, start);
+    if (start.Ellipsoidname == kWgs1984) {
+        for (const int field : {kSXe, kSYe, kSZe})
+            record.Set(field, QString());
+        if (lineNumber == 1) {
+            bar.SetPanelText(3, QStringLiteral("Zone: "));
+            bar.SetPanelText(4, QStringLiteral("Maßstab: "));
+            bar.SetPanelText(5, QStringLiteral("K0: "));
+        }
+    }
+    FillIfEmpty(record, kBgDez, record.latitude * 180 / kPi);
+    FillIfEmpty(record, kLgDez, record.longitude * 180 / kPi);
+    FillIfEmpty(record, kBgDezSek, 3600 * record.latitude * 180 / kPi);
+    FillIfEmpty(record, kLgDezSek, 3600 * record.longitude * 180 / kPi);
+    if (controls.Startsys.Value(0)) {
+        const std::int16_t digit = ZoneNrAusMittelmeridian(static_cast<std::int16_t>(start.Zone));
+        record.Set(kSYe, Metres(digit * 1000000.0 + Val(record.Text(kSYe))));
+    }
+}
+
+double UndulationOfResult(QStringView text) {
+    return Val(GetField(TrimSpacesFast(text), 1, u" "));
+}
+
+void AssignUndulations(SharedState& state) {
+    db::Recordset& records = state.PunktRecordset;
+    const bool toolRan =
+        BerechneGeoidundulation(state, records, u"radBg", u"radLg", u"Geoidundulation", state.GeoidApp);
+    records.MoveFirst();
+    state.ZeilenAnzahl = records.RecordCount();
+    const int undulationField = records.FieldIndex(u"Geoidundulation");
+    const int sZeField = records.FieldIndex(u"sZe");
+    const int sHgField = records.FieldIndex(u"sHg");
+    const bool geographic = state.StartKoordArtText == u"geographisch";
+    const std::int32_t count = state.ZeilenAnzahl;
+    for (std::int32_t i = 1; i <= count; ++i) {
+        ZeigeFortschritt(state.progress, i, 0, count, true,
+                         QStringLiteral(" Zeilen, Geoidundulation zuordnen..."));
+        records.Edit();
+        double n = toolRan ? UndulationOfResult(records.Field(undulationField).toText()) : kNoUndulation;
+        if (n == kNoUndulation || n == kOutsideGrid) {
+            records.SetField(sZeField, kFehler);
+            records.SetField(undulationField, kFehler);
+        } else {
+            records.SetField(undulationField, Metres(n));
+            // Geographic input carries ellipsoidal heights already.
+            if (geographic) n = 0;
+            QString sZe = records.Field(sZeField).toText();
+            QString sHg = records.Field(sHgField).toText();
+            ApplyHeightRules(sZe, sHg, n);
+            records.SetField(sZeField, sZe);
+            records.SetField(sHgField, sHg);
+        }
+        records.Update();
+        if (i < count) records.MoveNext();
+    }
+}
+
+const std::vector<PointGridColumn>& PointGridColumns() {
+    static const std::vector<PointGridColumn> columns = {
+        {QStringLiteral("id"), QStringLiteral("id"), 1300, false},
+        {QStringLiteral("Punkt"), QStringLiteral("Punkt"), 1800},
+        {QStringLiteral("C"), QStringLiteral("Code"), 700},
+        {QStringLiteral("sYe"), QStringLiteral("Rechts"), 1300},
+        {QStringLiteral("sXe"), QStringLiteral("Hoch"), 1300},
+        {QStringLiteral("sZe"), QStringLiteral("Höhe"), 1300},
+        {QStringLiteral("sXz"), QStringLiteral("X"), 1300},
+        {QStringLiteral("sYz"), QStringLiteral("Y"), 1300},
+        {QStringLiteral("sZz"), QStringLiteral("Z"), 1300},
+        {QStringLiteral("sBg"), QStringLiteral("Breite-Lat-N"), 1600},
+        {QStringLiteral("sLg"), QStringLiteral("Länge-Long-E"), 1600},
+        {QStringLiteral("BgDez"), QStringLiteral("Breite in °"), 1600},
+        {QStringLiteral("LgDez"), QStringLiteral("Länge in °"), 1600},
+        {QStringLiteral("BgDezSek"), QStringLiteral("Breite in \""), 1600},
+        {QStringLiteral("LgDezSek"), QStringLiteral("Länge in \""), 1600},
+        {QStringLiteral("sHg"), QStringLiteral("ell.Höhe"), 1300},
+        {QStringLiteral("radBg"), QStringLiteral("radBg"), 1600},
+        {QStringLiteral("radLg"), QStringLiteral("radLg"), 1600},
+        {QStringLiteral("sYeZiel"), QStringLiteral("Ziel-Rechts"), 1300},
+        {QStringLiteral("sXeZiel"), QStringLiteral("Ziel-Hoch"), 1300},
+        {QStringLiteral("sZeZiel"), QStringLiteral("Ziel-Höhe"), 1300},
+        {QStringLiteral("sXzZiel"), QStringLiteral("Ziel-X"), 1300},
+        {QStringLiteral("sYzZiel"), QStringLiteral("Ziel-Y"), 1300},
+        {QStringLiteral("sZzZiel"), QStringLiteral("Ziel-Z"), 1300},
+        {QStringLiteral("sBgZiel"), QStringLiteral("Ziel-Breite"), 1600},
+        {QStringLiteral("sLgZiel"), QStringLiteral("Ziel-Länge"), 1600},
+        {QStringLiteral("sHgZiel"), QStringLiteral("Ziel-ell.Höhe"), 1300},
+        {QStringLiteral("radBgZiel"), QStringLiteral("ZielradBg"), 1600},
+        {QStringLiteral("radLgZiel"), QStringLiteral("ZielradLg"), 1600},
+        {QStringLiteral("BgDezZiel"), QStringLiteral("Ziel-Breite in °"), 1600},
+        {QStringLiteral("LgDezZiel"), QStringLiteral("Ziel-Länge in °"), 1600},
+        {QStringLiteral("BgDezSekZiel"), QStringLiteral("Ziel-Breite in \""), 1600},
+        {QStringLiteral("LgDezSekZiel"), QStringLiteral("Ziel-Länge in \""), 1600},
+        {QStringLiteral("Geoidundulation"), QStringLiteral("Geoidundulation"), 1300},
+        {QStringLiteral("Zone"), QStringLiteral("Zone"), 1000},
+        {QStringLiteral("EllipsKO"), QStringLiteral("Mittelmeridian "), 1200},
+        {QStringLiteral("sYori"), QStringLiteral("sYori"), 1300},
+        {QStringLiteral("sXori"), QStringLiteral("sXori"), 1300},
+        {QStringLiteral("sZori"), QStringLiteral("sZori"), 1300},
+        {QStringLiteral("Zeile"), QStringLiteral("Zeile"), 1300},
+    };
+    return columns;
+}
+
+void BindPointGrid(Grid& grid, const db::Database& database) {
+    grid.ClearGrid(true);
+    grid.BindRowSource(PointTableSource(database, QStringLiteral("Punkt")));
+    const int count = grid.ColumnCount();
+    for (int i = 1; i <= count; ++i) {
+        grid.SetColumnWidth(i, 1300);
+        // Every setting is a test of its own on the caption as the settings before left it.
+        for (const PointGridColumn& column : PointGridColumns()) {
+            if (grid.ColumnAt(i).caption != column.key) continue;
+            grid.SetColumnCaption(i, column.caption);
+            grid.SetColumnWidth(i, column.width);
+            if (!column.visible) grid.SetColumnVisible(i, false);
+        }
+    }
+}
+
+void BindPointGridUnsorted(Grid& grid, const db::Database& database) {
+    grid.BindRowSource(PointTableSource(database, QString()));
+}
+
+}  // namespace vermalto

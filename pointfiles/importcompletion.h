@@ -1,0 +1,52 @@
+#pragma once
+// What follows each record of the import and what follows its line loop: the completion of a record before
+// it is stored, the quasigeoid undulations with the height rules, and the binding of the point grid to
+// table "Daten" with its column captions and widths.
+
+#include "foundation/maincontrols.h"
+#include "foundation/sharedstate.h"
+#include "platform/db/database.h"
+#include "platform/grid/grid.h"
+#include "pointfiles/importrecords.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <vector>
+
+namespace vermalto {
+
+// Completes a record filled by a branch: the status-bar panels 3 to 8 after the file's first line (line
+// number 1), the projected fields emptied for WGS1984, the decimal-degree and decimal-second fields still
+// empty computed from record.latitude and record.longitude, and, while the main window's start system is
+// ETRS89, the UTM zone digit put in front of the easting.
+void CompleteRecord(MainWindowControls& controls, const EllipsoidDaten& start, std::int32_t lineNumber,
+                    ImportRecord& record);
+
+// The undulation of a result line of the geoid tool: the leading number of its first field.
+double UndulationOfResult(QStringView text);
+
+// Asks the geoid tool (state.GeoidApp) for the undulation of every record of state.PunktRecordset, stores
+// it in "Geoidundulation" and applies the height rules to sZe and sHg; a record without undulation (and
+// every record when the tool could not run) gets "Fehler" in sZe and "Geoidundulation". Sets
+// state.ZeilenAnzahl to the record count. Failures (an empty table included) reach the caller as Error.
+void AssignUndulations(SharedState& state);
+
+// One column of the point grid after an import: the field name, its caption and width (twips).
+struct PointGridColumn {
+    QString key;
+    QString caption;
+    int width = 1300;
+    bool visible = true;
+};
+// The column settings in the order in which they are tested against each column's caption.
+const std::vector<PointGridColumn>& PointGridColumns();
+
+// Binds the grid to "SELECT * FROM Daten ORDER BY Punkt" of the database: every column first 1300 twips
+// wide, then set up by PointGridColumns. Throws Error when the table cannot be read.
+void BindPointGrid(Grid& grid, const db::Database& database);
+// Binds the grid to "SELECT * FROM Daten", unsorted and without column set-up (the failure path's binding).
+void BindPointGridUnsorted(Grid& grid, const db::Database& database);
+
+}  // namespace vermalto

@@ -1,0 +1,144 @@
+#pragma once
+// The record branches of the import: one cleaned line of projected, geocentric or geographic coordinates
+// becomes the start-side fields of one record of table "Daten", with the point converted into every other
+// start-side representation and its zone determined.
+
+#include "foundation/maincontrols.h"
+#include "foundation/pointdb.h"
+#include "foundation/sharedstate.h"
+#include "geodesy/projection.h"
+#include "pointfiles/importclean.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+namespace vermalto {
+
+// The 0-based number of a field of table "Daten"; -1 for a name that is none.
+constexpr int DatenFieldNumber(std::u16string_view name) {
+    for (size_t i = 0; i < kDatenFields.size(); ++i) {
+        const QStringView field = kDatenFields[i].name;
+        bool same = static_cast<size_t>(field.size()) == name.size();
+        for (size_t c = 0; same && c < name.size(); ++c)
+            same = field[static_cast<qsizetype>(c)].unicode() == name[c];
+        if (same) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+namespace daten {
+inline constexpr int kPunkt = DatenFieldNumber(u"Punkt");
+inline constexpr int kC = DatenFieldNumber(u"C");
+inline constexpr int kSYe = DatenFieldNumber(u"sYe");
+inline constexpr int kSXe = DatenFieldNumber(u"sXe");
+inline constexpr int kSZe = DatenFieldNumber(u"sZe");
+inline constexpr int kSXz = DatenFieldNumber(u"sXz");
+inline constexpr int kSYz = DatenFieldNumber(u"sYz");
+inline constexpr int kSZz = DatenFieldNumber(u"sZz");
+inline constexpr int kSBg = DatenFieldNumber(u"sBg");
+inline constexpr int kSLg = DatenFieldNumber(u"sLg");
+inline constexpr int kBgDez = DatenFieldNumber(u"BgDez");
+inline constexpr int kLgDez = DatenFieldNumber(u"LgDez");
+inline constexpr int kBgDezSek = DatenFieldNumber(u"BgDezSek");
+inline constexpr int kLgDezSek = DatenFieldNumber(u"LgDezSek");
+inline constexpr int kSHg = DatenFieldNumber(u"sHg");
+inline constexpr int kRadBg = DatenFieldNumber(u"radBg");
+inline constexpr int kRadLg = DatenFieldNumber(u"radLg");
+inline constexpr int kGeoidundulation = DatenFieldNumber(u"Geoidundulation");
+inline constexpr int kZone = DatenFieldNumber(u"Zone");
+inline constexpr int kEllipsKO = DatenFieldNumber(u"EllipsKO");
+inline constexpr int kSYori = DatenFieldNumber(u"sYori");
+inline constexpr int kSXori = DatenFieldNumber(u"sXori");
+inline constexpr int kSZori = DatenFieldNumber(u"sZori");
+inline constexpr int kId = DatenFieldNumber(u"id");
+inline constexpr int kZeile = DatenFieldNumber(u"Zeile");
+static_assert(kPunkt == 0 && kZeile == 39 && kId == 38 && kSYori == 35, "the field order of \"Daten\"");
+}  // namespace daten
+
+// One record being built: the texts of the fields written so far (a field not written holds no value), and
+// the latitude and longitude in radians that the branch computed, for the completion.
+class ImportRecord {
+  public:
+    static constexpr int kFieldCount = static_cast<int>(kDatenFields.size());
+    static_assert(kFieldCount <= 64);
+
+    // Every field back to no value.
+    void Clear() {
+        written_ = 0;
+        latitude = longitude = 0;
+    }
+    void Set(int field, QString text) {
+        texts_[static_cast<size_t>(field)] = std::move(text);
+        written_ |= std::uint64_t{1} << field;
+    }
+    bool HasValue(int field) const { return (written_ >> field) & 1; }
+    // The field's text; the empty text for a field without value.
+    QString Text(int field) const { return HasValue(field) ? texts_[static_cast<size_t>(field)] : QString(); }
+    // The fields that hold a value, one bit per field number.
+    std::uint64_t Written() const { return written_; }
+
+    double latitude = 0;   // radians
+    double longitude = 0;  // radians
+
+  private:
+    std::array<QString, kDatenFields.size()> texts_;
+    std::uint64_t written_ = 0;
+};
+
+// One line handed to a branch.
+struct ImportLine {
+    QStringView cleaned;  // the cleaned line (EingabeZeile)
+    QStringView raw;      // the line as read from the file
+    const TabFields& fields;
+    int filterIndex = 0;
+};
+
+enum class BranchResult {
+    Complete,    // the record is filled; the completion follows
+    StopReading  // reading ends here; the begun record is not stored
+};
+
+// The three branches of one import run. They read the start system's constants in state.EllipsoidDatenA
+// (prepared by the run) and the approximate height in controls.orthoNaeherungshoehe, write
+// EllipsoidDatenA.Zone and EllipsKO, and show their own messages through the services.
+class RecordBranches {
+  public:
+    RecordBranches(MainWindowControls& controls, SharedState& state, const MeridianCoefficients& coefficients)
+        : controls_(controls), state_(state), k_(coefficients) {}
+
+    // Projected: P C easting northing height. Asks for the Meridiankennziffer at the first six-digit
+    // GRS1980 easting of the run (state.StartMKZ); an answer that is no whole number throws Error.
+    BranchResult Projected(const ImportLine& line, ImportRecord& record);
+    // Geocentric: P C X Y Z.
+    BranchResult Geocentric(const ImportLine& line, ImportRecord& record);
+    // Geographic: P C latitude longitude height in the notation state.GeoEingabeFormat; the Varnel format
+    // reads time, latitude and longitude instead.
+    BranchResult Geographic(const ImportLine& line, ImportRecord& record);
+
+  private:
+    std::int32_t ProjectedZone(double& easting, bool& messageShown);
+    void AskForMeridiankennziffer();
+    double ApproximateHeight() const;
+    void FormatFailure(QStringView line, const QString& layout);
+    // Writes the zone and false easting of EllipsoidDatenA; their texts change only with the zone.
+    void SetZoneFields(ImportRecord& record);
+    static BranchResult NoZone(QStringView punkt);
+
+    MainWindowControls& controls_;
+    SharedState& state_;
+    const MeridianCoefficients& k_;
+    std::int32_t zoneOfTexts_ = 0;
+    double falseEastingOfTexts_ = 0;
+    QString zoneText_;
+    QString falseEastingText_;
+    // Varnel: the previous point number and the counter of its repeats.
+    QString previousPunkt_;
+    QString repeatCounter_;
+};
+
+}  // namespace vermalto
