@@ -5,6 +5,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace vermalto {
 
 namespace {
@@ -12,6 +14,9 @@ constexpr const char* kCodePage = "windows-1252";
 }
 
 QString FromAnsi(QByteArrayView bytes) {
+    // ASCII is the same in every code page and needs no converter, which costs more than a short line.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QStringDecoder decoder(kCodePage, QStringDecoder::Flag::Stateless);
     return decoder.decode(bytes);
 }

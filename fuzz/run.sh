@@ -10,7 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${VERMALTO_FUZZ_BUILD:-$root/build-fuzz}
-targets=(ondrel_grid_fuzz ondrel_usr_fuzz jpegasm_fuzz pdf_fuzz numtext_fuzz text_fuzz gridfile_fuzz catalogue_fuzz)
+targets=(ondrel_grid_fuzz ondrel_usr_fuzz jpegasm_fuzz pdf_fuzz numtext_fuzz text_fuzz gridfile_fuzz catalogue_fuzz
+    ntv2_gsa_fuzz)
 
 usage() {
     echo "usage: bash fuzz/run.sh {TARGET|all} SECONDS | build; targets: ${targets[*]}" >&2
@@ -59,6 +60,18 @@ seed() {
             printf '\x03\x00 -12.5e3 ' >"$dir/text"
             printf '\x05\x01\x9a\x99\x99\x99\x99\x99\xb9\x3f\xff\xff\xff\xff\xff\xff\xef\x7f' >"$dir/doubles" ;;
         text_fuzz) printf '\x00\x03  \x01 \x0fa   b  ;c\r\nd' >"$dir/text" ;;
+        ntv2_gsa_fuzz)
+            # A 2 x 2 grid with CR LF, and a parent with a child with LF.
+            local head='NUM_OREC   11\nNUM_SREC   11\nNUM_FILE    %d\nGS_TYPE  SECONDS\nVERSION  NTv2.0\nSYSTEM_F DHDN90\nSYSTEM_T ETRS89\nMAJOR_F 6377397.155\nMINOR_F 6356078.963\nMAJOR_T 6378137.000\nMINOR_T 6356752.314\n'
+            local sub='SUB_NAME %s\nPARENT   %s\nCREATED  06-11-09\nUPDATED  06-11-09\nS_LAT    180000.0\nN_LAT    %s\nE_LONG   -36060.0\nW_LONG   -36000.0\nLAT_INC  %s\nLONG_INC 60.0\nGS_COUNT %d\n'
+            { printf "$head" 1; printf "$sub" ONE NONE 180060.0 60.0 4
+              printf '  0.5 -1.25 0.01 0.01\n  0.625 -1.5 0.01 0.01\n  0.75 -1.0 0.01 0.01\n  1.0 -2.0 0.01 0.01\nEND\n'
+            } | sed 's/$/\r/' >"$dir/single"
+            { printf "$head" 2; printf "$sub" DE NONE 180060.0 60.0 4
+              printf '  0.5 -1.25 0 0\n  0.625 -1.5 0 0\n  0.75 -1.0 0 0\n  1.0 -2.0 0 0\n'
+              printf "$sub" DE_S DE 180030.0 30.0 4
+              printf '  0.5 -1 0 0\n  0.6 -1.1 0 0\n  0.7 -1.2 0 0\n  0.8 -1.3 0 0\nEND\n'
+            } >"$dir/parent" ;;
     esac
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/numtext.h"
 #include "foundation/text.h"
 
+#include <array>
 #include <cmath>
 
 namespace vermalto {
@@ -27,7 +28,8 @@ QString Padded(double value, int intDigits, int decimals) {
 }
 
 void RequireFinite(double value) {
-    if (!std::isfinite(value)) throw Error::Overflow(std::isnan(value) ? QStringLiteral("NaN") : QStringLiteral("Inf"));
+    if (!std::isfinite(value))
+        throw Error::Overflow(std::isnan(value) ? QStringLiteral("NaN") : QStringLiteral("Inf"));
 }
 
 QString AngleText(double degrees, double minutes, double seconds) {
@@ -57,6 +59,34 @@ QString DezGradInGrad(double degrees) {
     const double d = std::floor(degrees);
     const double m = std::floor((degrees - d) * 60.0);
     const double s = Round(((degrees - d) * 60.0 - m) * 60.0, 5);
+    if (std::abs(d) < 1e15) {
+        // Whole degrees and minutes and seconds of five decimals, written with integers: the same text as
+        // AngleText gives, several times faster, for the two million points of a run.
+        std::array<char16_t, 40> text{};
+        std::size_t n = 0;
+        const auto put = [&text, &n](long long value, int width) {
+            std::array<char16_t, 20> digits{};
+            int count = 0;
+            do {
+                digits[static_cast<std::size_t>(count++)] = static_cast<char16_t>(u'0' + value % 10);
+                value /= 10;
+            } while (value > 0 || count < width);
+            while (count > 0)
+                text[n++] = digits[static_cast<std::size_t>(--count)];
+        };
+        const long long wholeDegrees = std::llround(d);
+        if (wholeDegrees < 0) text[n++] = u'-';
+        put(wholeDegrees < 0 ? -wholeDegrees : wholeDegrees, 1);
+        text[n++] = u'\u00B0';
+        put(std::llround(m), 2);
+        text[n++] = u'\'';
+        const long long fifthDecimals = std::llround(s * 1e5);
+        put(fifthDecimals / 100000, 2);
+        text[n++] = u'.';
+        put(fifthDecimals % 100000, 5);
+        text[n++] = u'"';
+        return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(n));
+    }
     return AngleText(d, m, s);
 }
 

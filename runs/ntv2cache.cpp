@@ -11,8 +11,11 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace vermalto {
 
@@ -48,38 +51,69 @@ namespace {
 
 const QString kProgressText = QStringLiteral(" Zeilen, Datenbank wird erstellt...");
 
-void CreateSubGridTables(db::Database& database, std::int32_t count) {
-    for (std::int32_t i = 1; i <= count; ++i) {
-        const QString table = QString::number(i);
-        const bool created = DAO_CreatedNewTable(database, table, QStringLiteral("Kopfdaten"), dbText) &&
-                             DAO_AddField(database, table, QStringLiteral("Zeile1"), dbSingle, 0) &&
-                             DAO_AddField(database, table, QStringLiteral("Zeile2"), dbSingle, 0) &&
-                             DAO_AddField(database, table, QStringLiteral("id"), dbLong, 0) &&
-                             DAO_CreateIndex(database, table, QStringLiteral("id"), false, false, {});
-        if (!created) throw Error::Engine(3010, QStringLiteral("Tabelle %1 nicht angelegt").arg(table));
+// The table of sub-grid i, made when its header is read: a header that claims more sub-grids than the file
+// holds never gets tables made for sub-grids that are not there.
+void CreateSubGridTable(db::Database& database, std::int32_t i) {
+    const QString table = QString::number(i);
+    const bool created = DAO_CreatedNewTable(database, table, QStringLiteral("Kopfdaten"), dbText) &&
+                         DAO_AddField(database, table, QStringLiteral("Zeile1"), dbSingle, 0) &&
+                         DAO_AddField(database, table, QStringLiteral("Zeile2"), dbSingle, 0) &&
+                         DAO_AddField(database, table, QStringLiteral("id"), dbLong, 0) &&
+                         DAO_CreateIndex(database, table, QStringLiteral("id"), false, false, {});
+    if (!created) throw Error::Engine(3010, QStringLiteral("Tabelle %1 nicht angelegt").arg(table));
+}
+
+// The leading number of a value as Val reads it. A plain decimal ("-1.234567", "0.5"), as node records
+// hold them, is read directly; anything else goes through Val.
+double LeadingNumber(QStringView piece) {
+    std::array<char, 32> ascii{};
+    if (piece.isEmpty() || piece.size() >= static_cast<qsizetype>(ascii.size())) return Val(piece);
+    const bool negative = piece.front() == u'-';
+    std::size_t length = 0;
+    int digits = 0;
+    bool point = false;
+    for (qsizetype i = negative ? 1 : 0; i < piece.size(); ++i) {
+        const char16_t c = piece[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c == u'.' && !point)
+            point = true;
+        else
+            return Val(piece);
+        ascii[length++] = static_cast<char>(c);
     }
+    double value = 0;
+    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + length, value);
+    if (digits == 0 || error != std::errc() || end != ascii.data() + length) return Val(piece);
+    return negative ? -value : value;
 }
 
 // A shift as the format holds it: single precision.
 double SingleShift(QStringView piece) {
-    const float shift = static_cast<float>(Val(piece));
+    const float shift = static_cast<float>(LeadingNumber(piece));
     if (!std::isfinite(shift)) throw Error::Overflow(piece.toString());
     return shift;
 }
 
-// The first two values of a node record: latitude shift and longitude shift (positive west).
+// The first two values of a node record: latitude shift and longitude shift (positive west). Runs of
+// blanks separate the values; the blanks around the record do not count.
 std::pair<double, double> SplitNode(const GsaFile& file, QStringView line) {
-    const QString trimmed = TrimSpaces(line);
-    const qsizetype blank = trimmed.indexOf(u' ');
-    if (blank < 0) {
+    const auto next = [&line](qsizetype from) {
+        while (from < line.size() && line[from] == u' ')
+            ++from;
+        qsizetype end = from;
+        while (end < line.size() && line[end] != u' ')
+            ++end;
+        return std::pair{from, end};
+    };
+    const auto [firstStart, firstEnd] = next(0);
+    const auto [secondStart, secondEnd] = next(firstEnd);
+    if (secondStart == secondEnd) {
         throw Error::TypeMismatch(
             QStringLiteral("%1, Zeile %2: kein Gitterpunkt").arg(file.Path()).arg(file.LineNumber()));
     }
-    const QStringView first = QStringView(trimmed).left(blank);
-    QStringView rest = QStringView(trimmed).sliced(blank + 1);
-    const qsizetype next = rest.indexOf(u' ');
-    if (next >= 0) rest = rest.left(next);
-    return {SingleShift(first), SingleShift(rest)};
+    return {SingleShift(line.sliced(firstStart, firstEnd - firstStart)),
+            SingleShift(line.sliced(secondStart, secondEnd - secondStart))};
 }
 
 // Checks a sub-grid header before any of its nodes is stored.
@@ -99,30 +133,46 @@ void CheckSubGridHeader(const GsaFile& file, const QString& kopfdaten) {
     }
 }
 
+// Rows go into the tables in batches of one statement each: a statement per row costs more than the row.
+constexpr int kBatchRows = 250;
+
+QString InsertSql(const QString& table, int rows) {
+    QString sql = QStringLiteral("INSERT INTO \"") + table +
+                  QStringLiteral("\" (Kopfdaten, Zeile1, Zeile2, id) VALUES ");
+    for (int i = 0; i < rows; ++i)
+        sql += i == 0 ? QStringLiteral("(?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?)");
+    return sql;
+}
+
 class CacheWriter {
   public:
-    CacheWriter(db::Database& database, const GsaFile& file) : database_(database), file_(file) {}
+    CacheWriter(db::Database& database, const GsaFile& file) : database_(database), file_(file) {
+        pending_.reserve(4 * kBatchRows);
+    }
 
     void StartSubGrid(std::int32_t table, std::int32_t tableCount, const QString& kopfdaten) {
         FinishSubGrid();
+        Flush();
         if (table > tableCount) throw Fail(QStringLiteral("mehr Teilgitter als NUM_FILE"));
         CheckSubGridHeader(file_, kopfdaten);
         NTv2Kopf kopf;
         ParseSubGridHeader(kopfdaten, kopf);
         expected_ = kopf.GS_COUNT;
-        recordset_ = database_.OpenTable(QString::number(table));
+        CreateSubGridTable(database_, table);
+        table_ = QString::number(table);
+        batchSql_ = InsertSql(table_, kBatchRows);
         row_ = 0;
     }
 
     void AddNode(const QString& kopfdaten, QStringView line) {
-        if (!recordset_.IsOpen()) throw Fail(QStringLiteral("Gitterpunkt vor dem ersten SUB_NAME"));
+        if (table_.isEmpty()) throw Fail(QStringLiteral("Gitterpunkt vor dem ersten SUB_NAME"));
         if (row_ >= expected_) throw Fail(QStringLiteral("mehr Gitterpunkte als GS_COUNT"));
         const auto [lat, lon] = SplitNode(file_, line);
         AddRow(kopfdaten, lat, lon);
     }
 
     void AddEnd(const QString& line) {
-        if (!recordset_.IsOpen()) throw Fail(QStringLiteral("END vor dem ersten SUB_NAME"));
+        if (table_.isEmpty()) throw Fail(QStringLiteral("END vor dem ersten SUB_NAME"));
         FinishSubGrid();
         AddRow(line, 0.0, 0.0);
         ended_ = true;
@@ -130,13 +180,14 @@ class CacheWriter {
 
     // A sub-grid must be complete before the next header or the end record.
     void FinishSubGrid() {
-        if (recordset_.IsOpen() && !ended_ && row_ != expected_) {
+        if (!table_.isEmpty() && !ended_ && row_ != expected_) {
             throw Fail(QStringLiteral("weniger Gitterpunkte als GS_COUNT"));
         }
     }
 
     bool Ended() const { return ended_; }
-    void Close() { recordset_.Close(); }
+    // Writes the rows still waiting.
+    void Close() { Flush(); }
 
   private:
     Error Fail(const QString& what) const {
@@ -147,17 +198,25 @@ class CacheWriter {
     void AddRow(const QString& kopfdaten, double lat, double lon) {
         if (ended_) throw Fail(QStringLiteral("Zeile nach END"));
         ++row_;
-        recordset_.AddNew();
-        recordset_.SetField(0, db::Value(kopfdaten));
-        recordset_.SetField(1, db::Value(lat));
-        recordset_.SetField(2, db::Value(lon));
-        recordset_.SetField(3, db::Value(row_));
-        recordset_.Update();
+        pending_.emplace_back(kopfdaten);
+        pending_.emplace_back(lat);
+        pending_.emplace_back(lon);
+        pending_.emplace_back(row_);
+        if (pending_.size() == 4 * kBatchRows) Flush();
+    }
+
+    void Flush() {
+        if (pending_.empty()) return;
+        const int rows = static_cast<int>(pending_.size() / 4);
+        database_.Execute(rows == kBatchRows ? batchSql_ : InsertSql(table_, rows), pending_);
+        pending_.clear();
     }
 
     db::Database& database_;
     const GsaFile& file_;
-    db::Recordset recordset_;
+    QString table_;  // the table being filled; empty before the first sub-grid
+    QString batchSql_;
+    std::vector<db::Value> pending_;  // Kopfdaten, Zeile1, Zeile2, id of the rows not yet written
     std::int32_t row_ = 0;
     std::int32_t expected_ = 0;
     bool ended_ = false;
@@ -167,7 +226,6 @@ void FillCache(SharedState& state, db::Database& database, GsaFile& file, NTv2Da
     NTv2DateiKopfLesen(file, kopf);
     const std::int32_t tableCount = kopf.NUM_FILE;
     if (tableCount < 1) throw Error::Engine(3163, QStringLiteral("%1: NUM_FILE kleiner 1").arg(file.Path()));
-    CreateSubGridTables(database, tableCount);
     const int total = CountFileLines(file.Path(), 0);
 
     CacheWriter writer(database, file);
@@ -231,6 +289,8 @@ void NTv2DatenbankErstellen(SharedState& state, const QString& gridPath, const Q
         if (Attempt([&state] { db::DeleteDatabaseFile(state.NTv2DatenbankPfad); })) {
             state.NTv2DatenbankPfad.clear();
         }
+        // A cache found unusable goes too, so that no run takes it for the grid it failed to replace.
+        Attempt([&cachePath] { db::DeleteDatabaseFile(cachePath); });
         throw;
     }
     state.NTv2DatenbankPfad.clear();

@@ -37,9 +37,12 @@ bool NTv2CacheIstAktuell(const QString& gridPath, const QString& cachePath, std:
 // exactly NUM_FILE sub-grids (at least one). A node record before the first sub-grid header, a node
 // record with fewer than two values, a short file, and every failure of the engine fail as well.
 //
+// A sub-grid's table is made when its header is read, so a NUM_FILE beyond the sub-grids of the file
+// makes no tables for sub-grids that are not there.
+//
 // Failures throw Error (the run shows its description); the temporary database is then deleted, no file is
-// left at `cachePath`, and the grid file is never touched. state.NTv2DatenbankPfad is emptied once its
-// file is gone.
+// left at `cachePath` (a cache found unusable is deleted too, unless another process holds it), and the
+// grid file is never touched. state.NTv2DatenbankPfad is emptied once its file is gone.
 void NTv2DatenbankErstellen(SharedState& state, const QString& gridPath, const QString& cachePath,
                             NTv2DateiKopf& kopf);
 

@@ -28,14 +28,16 @@ QString GsaFile::ReadLine() {
         throw Error::Engine(
             62, QStringLiteral("Dateiende überschritten: %1, Zeile %2").arg(path_).arg(lineNumber_ + 1));
     }
+    // Read through the constant data: the non-constant index operator checks for sharing at every byte.
+    const char* const data = bytes_.constData();
     const qsizetype size = bytes_.size();
     qsizetype end = position_;
-    while (end < size && bytes_[end] != '\r' && bytes_[end] != '\n')
+    while (end < size && data[end] != '\r' && data[end] != '\n')
         ++end;
-    const QString line = FromAnsi(QByteArrayView(bytes_).sliced(position_, end - position_));
+    const QString line = FromAnsi(QByteArrayView(data + position_, end - position_));
     position_ = end;
-    if (position_ < size && bytes_[position_] == '\r') ++position_;
-    if (position_ < size && bytes_[position_] == '\n') ++position_;
+    if (position_ < size && data[position_] == '\r') ++position_;
+    if (position_ < size && data[position_] == '\n') ++position_;
     ++lineNumber_;
     return line;
 }

@@ -17,7 +17,10 @@
 #include "foundation/sharedstate.h"
 #include "runs/ntv2file.h"
 
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace vermalto {
 
@@ -34,5 +37,31 @@ std::optional<LgBg> NTv2Transformieren(SharedState& state, NTv2Kopf& kopf, doubl
 // The grid shifts at the point in seconds of arc: Lg the longitude shift positive east, Bg the latitude
 // shift positive north. Every node must be present in the cache.
 std::optional<LgBg> NTv2Verschiebung(SharedState& state, NTv2Kopf& kopf, double latitude, double longitude);
+
+// The same two interpolations over an opened cache read into memory, for a run over many points: each
+// sub-grid's header is read and parsed once, when first needed, and its nodes are read in one walk over its
+// table at the first node read from it, instead of a seek per node. The choice of the sub-grid, the
+// arithmetic, the results, the header left in `kopf` and the failures are those of NTv2Transformieren and
+// NTv2Verschiebung on the same cache, as the build writes it (ids whole numbers) and also with rows or
+// values missing. The cache must stay unchanged while the object lives; the object keeps its own handle.
+class NTv2GridInMemory {
+  public:
+    NTv2GridInMemory(db::Database database, std::int32_t teilgitter);
+    ~NTv2GridInMemory();
+    NTv2GridInMemory(const NTv2GridInMemory&) = delete;
+    NTv2GridInMemory& operator=(const NTv2GridInMemory&) = delete;
+
+    std::optional<LgBg> Transformieren(NTv2Kopf& kopf, double latitude, double longitude);
+    std::optional<LgBg> Verschiebung(NTv2Kopf& kopf, double latitude, double longitude);
+
+  private:
+    struct SubGrid;
+    class Source;
+
+    db::Database database_;
+    std::int32_t teilgitter_;
+    // Tables 0 to teilgitter + 1, the numbers a sub-grid choice can ask for; empty until first asked.
+    std::vector<std::unique_ptr<SubGrid>> subGrids_;
+};
 
 }  // namespace vermalto

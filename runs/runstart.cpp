@@ -4,6 +4,7 @@
 #include "foundation/errors.h"
 #include "runs/geoidheights.h"
 #include "runs/heightdatabase.h"
+#include "runs/ntv2run.h"
 #include "runs/sevenparameter.h"
 #include "runs/zonechange.h"
 
@@ -64,6 +65,7 @@ void cmdZoneAendern_Click(MainWindowControls& c, SharedState& state, const RunOp
 RunOperations ProgramRunOperations(MainWindowControls& controls, SharedState& state) {
     RunOperations operations;
     operations.transformation7Parameter = [&controls, &state] { Transformation7Parameter(controls, state); };
+    operations.transformationNTv2 = [&controls, &state] { TransformationNTv2(controls, state); };
     operations.umrechnungHoehe = [&controls, &state] { UmrechnungHoehe(controls, state); };
     operations.hoehenberechnung = [&controls, &state](int mode) { Hoehenberechnung(controls, state, mode); };
     operations.zoneUmrechnen = [&controls, &state] { ZoneUmrechnen(controls, state); };

@@ -1,0 +1,105 @@
+// NTv2 grid files (".gsa") from arbitrary bytes: the overview header and the cache build either succeed or
+// fail with the program's own failure, a failed build leaves neither the cache nor its temporary database,
+// and a built cache is fresh and gives the same interpolations read by seeks and read into memory.
+
+#include "foundation/errors.h"
+#include "foundation/sharedstate.h"
+#include "fuzzfiles.h"
+#include "platform/db/database.h"
+#include "platform/db/filelocks.h"
+#include "platform/services/services.h"
+#include "runs/ntv2cache.h"
+#include "runs/ntv2file.h"
+#include "runs/ntv2interpolation.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+using namespace vermalto;
+
+bool Same(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+bool Same(const std::optional<LgBg>& a, const std::optional<LgBg>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a || (Same(a->Lg, b->Lg) && Same(a->Bg, b->Bg));
+}
+
+// Both ways of reading the cache at points on and around the first sub-grid.
+void CompareInterpolations(SharedState& state) {
+    NTv2GridInMemory memory(state.NTv2Datenbank, state.NTv2Teilgitter);
+    NTv2Kopf kopf;
+    NTv2Verschiebung(state, kopf, 0, 0);  // leaves a header to place the points
+    const double south = kopf.S_LAT / 3600, north = kopf.N_LAT / 3600;
+    const double east = -kopf.E_LONG / 3600, west = -kopf.W_LONG / 3600;
+    const std::array<std::array<double, 2>, 6> points{
+        {{south, east},
+         {north, west},
+         {(south + north) / 2, (east + west) / 2},
+         {south + (north - south) / 3, east + (west - east) / 7},
+         {north + 1, west - 1},
+         {0, 0}}};
+    for (const auto& [lat, lon] : points) {
+        NTv2Kopf a, b;
+        if (!Same(NTv2Transformieren(state, a, lat, lon), memory.Transformieren(b, lat, lon))) std::abort();
+        if (!Same(NTv2Verschiebung(state, a, lat, lon), memory.Verschiebung(b, lat, lon))) std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const fuzz::ScratchFolder folder;
+    ScriptedServices services;  // the database helpers' messages, if any, go here
+    const ServicesScope scope(services);
+
+    const QString grid = QString::fromStdString(folder.File("grid.gsa"));
+    const QString temp = QString::fromStdString(folder.File("tmp"));
+    fuzz::WriteFile(grid.toStdString(), std::string_view(reinterpret_cast<const char*>(data), size));
+    QDir().mkpath(temp);
+
+    SharedState state;
+    state.TempVerzeichnis = temp + u'/';
+    try {
+        GsaFile file(grid);
+        NTv2DateiKopf kopf;
+        NTv2DateiKopfLesen(file, kopf, &state.NTv2Teilgitter);
+    } catch (const Error&) {
+    }
+
+    const QString cache = NTv2CachePfad(grid);
+    NTv2DateiKopf kopf;
+    bool built = false;
+    try {
+        NTv2DatenbankErstellen(state, grid, cache, kopf);
+        built = true;
+    } catch (const Error&) {
+    }
+    // The grid file is never touched, and the temporary database never stays.
+    if (fuzz::ReadFile(grid.toStdString()) != std::string_view(reinterpret_cast<const char*>(data), size))
+        std::abort();
+    if (!QDir(temp).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) std::abort();
+    if (!state.NTv2DatenbankPfad.isEmpty()) std::abort();
+    if (!built) {
+        if (QFile::exists(cache)) std::abort();
+        return 0;
+    }
+
+    if (!NTv2CacheIstAktuell(grid, cache, kopf.NUM_FILE)) std::abort();
+    state.NTv2Datenbank = db::Database::Open(cache);
+    state.NTv2Teilgitter = kopf.NUM_FILE;
+    CompareInterpolations(state);
+    state.NTv2Datenbank.Close();
+    db::DeleteDatabaseFile(cache);
+    return 0;
+}
