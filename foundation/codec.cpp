@@ -23,7 +23,22 @@ QString FromAnsi(QByteArrayView bytes) {
 
 QByteArray ToAnsi(const QString& text) {
     QStringEncoder encoder(kCodePage, QStringEncoder::Flag::Stateless);
-    return encoder.encode(text);
+    QByteArray bytes = encoder.encode(text);
+    // The converter marks a character outside the code page with the control byte SUB; files for other
+    // programs get the usual "?" instead. A SUB the text itself holds is kept.
+    constexpr char kSub = '\x1A';
+    if (!bytes.contains(kSub)) return bytes;
+    if (!text.contains(QChar(kSub))) return bytes.replace(kSub, '?');
+    QByteArray mixed;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QStringView character = QStringView(text).sliced(i, length);
+        QByteArray one = encoder.encode(character);
+        if (one == QByteArray(1, kSub) && character != QStringView(u"\x1A")) one = "?";
+        mixed += one;
+        i += length - 1;
+    }
+    return mixed;
 }
 
 bool ReadAnsiFile(const QString& path, QString& text) {

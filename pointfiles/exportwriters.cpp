@@ -12,9 +12,14 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <exception>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vermalto {
 
@@ -26,6 +31,24 @@ const QString kProgressText = QStringLiteral(" Zeilen exportiert...");
 constexpr int kFileAccessError = 75;
 // Text collected before it is encoded and written, in characters.
 constexpr qsizetype kBlockChars = 1 << 16;
+
+// Copies the leading ASCII units of a text as bytes; returns how many it copied.
+qsizetype NarrowAscii(const char16_t* in, char* out, qsizetype size) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight units at a time.
+    const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, nonAscii), _mm_setzero_si128());
+        if (_mm_movemask_epi8(ascii) != 0xFFFF) break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(units, units));
+    }
+#endif
+    for (; i < size && in[i] < 0x80; ++i)
+        out[i] = static_cast<char>(in[i]);
+    return i;
+}
 
 // The coordinate fields whose empty value keeps a record out of a text export.
 bool IsCoordinateField(const QString& name) {
@@ -75,26 +98,26 @@ int WriteTextExport(SharedState& state, const QString& separator, bool geograf) 
     db::Recordset& records = cursor.Records();
     const std::vector<TextColumn> columns = TextColumns(records, state.ExportSpaltenNr);
     const int count = records.RecordCount();
-    if (count > 0) records.MoveFirst();
+    // The chosen fields are read by a pass in the cursor's order that reads nothing else.
+    QStringList names;
+    for (const TextColumn& column : columns)
+        names << records.FieldName(column.field);
+    db::TableScan scan = state.PunktDatenbank.ScanTable(QStringLiteral("Daten"), names);
 
     int missing = 0;
     QString line;
     FixedColumnRecord record;
-    for (int k = 1; k <= count && !records.Eof(); ++k) {
+    for (int k = 1; k <= count && scan.Next(); ++k) {
         ZeigeFortschritt(state.progress, k, 0, count, true, kProgressText);
         line.truncate(0);
         bool skip = false;
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            const db::Value value = records.Field(columns[i].field);
+            if (i > 0) line += separator;
             // A field without value counts as the empty text.
-            const bool empty =
-                value.isNull() || (value.kind() == db::Value::Kind::Text && value.text().isEmpty());
-            if (columns[i].coordinate && empty) {
+            if (scan.AppendText(static_cast<int>(i), line) == 0 && columns[i].coordinate) {
                 skip = true;
                 ++missing;
             }
-            if (i > 0) line += separator;
-            if (!empty) line += value.kind() == db::Value::Kind::Text ? value.text() : value.textOrEmpty();
         }
         const QStringView trimmed = TrimBlanks(line);
         if (!skip && !trimmed.isEmpty()) {
@@ -106,7 +129,6 @@ int WriteTextExport(SharedState& state, const QString& separator, bool geograf) 
                 file.Write(kCrLf);
             }
         }
-        records.MoveNext();
     }
     file.Commit();
     return missing;
@@ -153,8 +175,12 @@ void ExportTextFile::Write(QStringView text) {
 
 void ExportTextFile::Flush() {
     if (pending_.isEmpty()) return;
-    const QByteArray bytes = ToAnsi(pending_);
-    if (file_.write(bytes) != bytes.size()) throw Error::Engine(kFileAccessError, file_.errorString());
+    // ASCII is the same in Windows-1252: such a block, the common case, needs no converter.
+    encoded_.resize(pending_.size());
+    if (NarrowAscii(reinterpret_cast<const char16_t*>(pending_.constData()), encoded_.data(),
+                    pending_.size()) != pending_.size())
+        encoded_ = ToAnsi(pending_);
+    if (file_.write(encoded_) != encoded_.size()) throw Error::Engine(kFileAccessError, file_.errorString());
     pending_.truncate(0);
 }
 
@@ -207,8 +233,94 @@ const QString& FixedColumnRecord::End() {
 
 // --- Geograf ---
 
+namespace {
+
+// The mask "0.000" of a number: sign, at most 16 integer digits, point, three decimals.
+using GeografDigits = std::array<char16_t, 24>;
+
+bool IsDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// The mask "0.000" of a plain decimal text ("-" optional, digits, "." and digits) of at most 15 significant
+// and 15 integer digits, written to `out`; returns its length, or 0 for any other text. Such a text is its
+// own 15-digit value, so rounding its digits (halves away from zero) gives what FormatMask gives for the
+// number CDbl reads from it, without reading one.
+qsizetype PlainGeografNumber(QStringView value, GeografDigits& out) {
+    const qsizetype size = value.size();
+    qsizetype i = 0;
+    const bool negative = size > 0 && value[0] == u'-';
+    if (negative) ++i;
+    while (i < size && value[i] == u'0')
+        ++i;
+    const qsizetype integerStart = i;
+    while (i < size && IsDigit(value[i]))
+        ++i;
+    const qsizetype integerEnd = i;
+    qsizetype fractionStart = i;
+    if (i < size && value[i] == u'.') fractionStart = ++i;
+    while (i < size && IsDigit(value[i]))
+        ++i;
+    const qsizetype fractionEnd = i;
+    const bool anyDigit = integerEnd > (negative ? 1 : 0) || fractionEnd > fractionStart;
+    if (i != size || !anyDigit) return 0;
+
+    const qsizetype integerDigits = integerEnd - integerStart;
+    qsizetype significantEnd = fractionEnd;
+    while (significantEnd > fractionStart && value[significantEnd - 1] == u'0')
+        --significantEnd;
+    qsizetype significantStart = fractionStart;
+    if (integerDigits == 0) {
+        while (significantStart < significantEnd && value[significantStart] == u'0')
+            ++significantStart;
+    }
+    if (integerDigits > 15 || integerDigits + (significantEnd - significantStart) > 15) return 0;
+
+    // The value times 1000 in whole digits, rounded at the fourth decimal; one place kept for a carry.
+    std::array<char16_t, 20> digits{};
+    qsizetype count = 1;
+    digits[0] = u'0';
+    for (qsizetype k = integerStart; k < integerEnd; ++k)
+        digits[count++] = value[k].unicode();
+    for (qsizetype k = fractionStart; k < fractionStart + 3; ++k)
+        digits[count++] = k < fractionEnd ? value[k].unicode() : u'0';
+    if (fractionEnd - fractionStart > 3 && value[fractionStart + 3] >= u'5') {
+        qsizetype k = count - 1;
+        while (digits[k] == u'9')
+            digits[k--] = u'0';
+        ++digits[k];
+    }
+    qsizetype first = 0;
+    while (first < count - 4 && digits[first] == u'0')
+        ++first;
+    qsizetype length = 0;
+    if (negative &&
+        std::any_of(digits.begin() + first, digits.begin() + count, [](char16_t c) { return c != u'0'; }))
+        out[length++] = u'-';
+    for (qsizetype k = first; k < count - 3; ++k)
+        out[length++] = digits[k];
+    out[length++] = u'.';
+    for (qsizetype k = count - 3; k < count; ++k)
+        out[length++] = digits[k];
+    return length;
+}
+
+void PlaceGeografNumber(FixedColumnRecord& record, int column, QStringView value) {
+    GeografDigits digits;
+    const qsizetype length = PlainGeografNumber(value, digits);
+    if (length > 0)
+        record.PlaceRight(column, QStringView(digits.data(), length), 11);
+    else
+        record.PlaceRight(column, GeografNumber(value), 11);
+}
+
+}  // namespace
+
 QString GeografNumber(QStringView value) {
     if (value.isEmpty()) return {};
+    GeografDigits digits;
+    if (const qsizetype length = PlainGeografNumber(value, digits); length > 0)
+        return QString(reinterpret_cast<const QChar*>(digits.data()), length);
     try {
         return FormatMask(CDbl(value), u"0.000");
     } catch (const std::exception&) {
@@ -229,9 +341,9 @@ void GeografRecord(QStringView line, FixedColumnRecord& record) {
     }
     record.PlaceRight(1, f[0], 15);
     record.PlaceRight(18, f[1], 8);
-    record.PlaceRight(28, GeografNumber(f[2]), 11);
-    record.PlaceRight(41, GeografNumber(f[3]), 11);
-    if (!f[4].isEmpty()) record.PlaceRight(54, GeografNumber(f[4]), 11);
+    PlaceGeografNumber(record, 28, f[2]);
+    PlaceGeografNumber(record, 41, f[3]);
+    if (!f[4].isEmpty()) PlaceGeografNumber(record, 54, f[4]);
 }
 
 QString GeografRecord(QStringView line) {
@@ -264,31 +376,30 @@ void GridKooDb_ExportZeilePruefen(MainWindowControls& controls, SharedState& sta
 void ExcelXlsExport(MainWindowControls& controls, SharedState& state) {
     const Grid& grid = controls.GridKooDb;
     const int rowCount = grid.RowCount();
-    std::vector<int> rows;
+    std::vector<int> columns = ExportFieldNumbers(state.ExportSpaltenNr);
+    std::erase_if(columns, [&grid](int column) { return column > grid.ColumnCount(); });
+    // One pass over the rows, as the grid's own export makes it: the row filter, then the row's cells. Rows
+    // beyond what a sheet holds are only counted; the file is written after the pass.
+    XlsWorkbook book;
+    QStringList cells;
+    qsizetype kept = 0;
     for (int row = 1; row <= rowCount; ++row) {
         bool skip = false;
         GridKooDb_ExportZeilePruefen(controls, state, row, rowCount, skip);
-        if (!skip) rows.push_back(row);
+        if (skip || ++kept > XlsWorkbook::kMaxRows) continue;
+        cells.clear();
+        for (const int column : columns)
+            cells << grid.CellText(row, column);
+        book.AddRow(cells);
     }
-    if (rows.size() > static_cast<std::size_t>(XlsWorkbook::kMaxRows)) {
+    if (kept > XlsWorkbook::kMaxRows) {
         CurrentServices().MsgBox(
-            NumText(static_cast<double>(rows.size())) +
+            NumText(static_cast<double>(kept)) +
                 QStringLiteral(" Zeilen passen nicht in eine Excel-Datei (höchstens ") +
                 NumText(XlsWorkbook::kMaxRows) +
                 QStringLiteral(" Zeilen)! Wählen Sie bitte ein anderes Format! Abbruch!"),
             vbCritical, QStringLiteral("Vermalto"));
         return;
-    }
-
-    std::vector<int> columns = ExportFieldNumbers(state.ExportSpaltenNr);
-    std::erase_if(columns, [&grid](int column) { return column > grid.ColumnCount(); });
-    XlsWorkbook book;
-    QStringList cells;
-    for (const int row : rows) {
-        cells.clear();
-        for (const int column : columns)
-            cells << grid.CellText(row, column);
-        book.AddRow(cells);
     }
     book.Save(state.ExportDatei);
 }

@@ -16,6 +16,7 @@
 #include "foundation/maincontrols.h"
 #include "foundation/sharedstate.h"
 
+#include <QByteArray>
 #include <QSaveFile>
 #include <QString>
 #include <QStringView>
@@ -43,6 +44,7 @@ class ExportTextFile {
     QString path_;
     QSaveFile file_;
     QString pending_;
+    QByteArray encoded_;  // the block in Windows-1252, reused
 };
 
 // One record of fixed-column lines. An item placed at a 1-based column is preceded by blanks up to that

@@ -12,7 +12,6 @@
 
 #include <exception>
 #include <optional>
-#include <vector>
 
 namespace vermalto {
 
@@ -33,7 +32,8 @@ QString FailureText(const std::exception& failure) {
 }
 
 // The shared cursor on table "Daten" for one writer, closed at its end, also on the failure path. The
-// records are visited in stored order, each once.
+// records are visited in stored order, each once; only the fields the writer names are read, by a pass that
+// reads nothing else.
 class RecordWalk {
   public:
     explicit RecordWalk(SharedState& state) : state_(state) {
@@ -51,22 +51,28 @@ class RecordWalk {
 
     db::Recordset& Records() { return state_.PunktRecordset; }
     int Count() const { return count_; }
-    // The text of a field by number; a field without value gives "".
-    QString Text(int field) { return Records().Field(field).textOrEmpty(); }
+    // The fields Text reads, by name; before ForEach.
+    void Read(const QStringList& fields) {
+        scan_ = state_.PunktDatenbank.ScanTable(QStringLiteral("Daten"), fields);
+    }
+    // The text of the field at this place of the list given to Read; a field without value gives "".
+    QString Text(int place) {
+        QString text;
+        scan_.AppendText(place, text);
+        return text;
+    }
 
     // Runs visit(k) for k = 1 to Count() with record k current.
     template <typename Visit>
     void ForEach(Visit&& visit) {
-        if (count_ > 0) Records().MoveFirst();
-        for (int k = 1; k <= count_; ++k) {
+        for (int k = 1; k <= count_ && scan_.Next(); ++k)
             visit(k);
-            if (k < count_) Records().MoveNext();
-        }
     }
 
   private:
     SharedState& state_;
     int count_ = 0;
+    db::TableScan scan_;
 };
 
 // One output file of a writer that writes several: a file that cannot be created or written is dropped
@@ -146,11 +152,12 @@ void VarnelExport(MainWindowControls&, SharedState& state) {
     OutputFile lines(CompanionPath(state.ExportDatei, QStringLiteral(".lne")), true);
     {
         RecordWalk walk(state);
-        db::Recordset& records = walk.Records();
-        const int punktField = records.FieldIndex(u"Punkt");
-        const int zeileField = records.FieldIndex(u"Zeile");
-        const int eastingField = records.FieldIndex(u"sYeZiel");
-        const int northingField = records.FieldIndex(u"sXeZiel");
+        walk.Read({QStringLiteral("Punkt"), QStringLiteral("Zeile"), QStringLiteral("sYeZiel"),
+                   QStringLiteral("sXeZiel")});
+        const int punktField = 0;
+        const int zeileField = 1;
+        const int eastingField = 2;
+        const int northingField = 3;
         FixedColumnRecord pointLine;
         FixedColumnRecord lineLine;
         QString csvLine;
@@ -203,9 +210,11 @@ void LgoAsc(MainWindowControls&, SharedState& state) {
     ExportTextFile file(state.ExportDatei);
     {
         RecordWalk walk(state);
-        std::vector<int> fields;
+        QStringList names;
         for (const int number : ExportFieldNumbers(state.ExportSpaltenNr))
-            fields.push_back(number - 1);
+            names << walk.Records().FieldName(number - 1);
+        walk.Read(names);
+        const int fieldCount = static_cast<int>(names.size());
         QString line;
         FixedColumnRecord record;
         walk.ForEach([&](int k) {
@@ -222,9 +231,9 @@ void LgoAsc(MainWindowControls&, SharedState& state) {
                                    "@%Reference ellipsoid: WGS 1984\r\n"));
             ZeigeFortschritt(state.progress, k, 0, walk.Count(), true, kProgressText);
             line.truncate(0);
-            for (std::size_t i = 0; i < fields.size(); ++i) {
+            for (int i = 0; i < fieldCount; ++i) {
                 if (i > 0) line += u' ';
-                line += TrimBlanks(walk.Text(fields[i]));
+                line += TrimBlanks(walk.Text(i));
             }
             if ((!grid && !geodetic) || TrimBlanks(line).isEmpty()) return;
             const QString f1 = GetField(line, 1, u" ");
@@ -268,9 +277,10 @@ void MikrokopterWpl(MainWindowControls&, SharedState& state) {
     ExportTextFile file(state.ExportDatei);
     {
         RecordWalk walk(state);
-        db::Recordset& records = walk.Records();
-        const int latitudeField = records.FieldIndex(fromTarget ? u"BgDezZiel" : u"BgDez");
-        const int longitudeField = records.FieldIndex(fromTarget ? u"LgDezZiel" : u"LgDez");
+        walk.Read({fromTarget ? QStringLiteral("BgDezZiel") : QStringLiteral("BgDez"),
+                   fromTarget ? QStringLiteral("LgDezZiel") : QStringLiteral("LgDez")});
+        const int latitudeField = 0;
+        const int longitudeField = 1;
         // A coordinate line, or nothing when the stored text is no number.
         const auto coordinate = [&](const QString& key, int field) -> QString {
             try {

@@ -3,13 +3,14 @@
 #include "foundation/errors.h"
 #include "foundation/numtext.h"
 
-#include <QHash>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace vermalto {
 
@@ -281,6 +282,31 @@ void AppendWindow2(Bytes& out) {
     out.U32(0);
 }
 
+// A cell record: LABELSST for a shared string, BLANK for an empty cell. Built whole and appended at once,
+// as a workbook holds hundreds of thousands of them.
+void AppendCell(Bytes& out, std::uint16_t row, std::uint16_t column, std::uint32_t string) {
+    const bool blank = string == kNoString;
+    const std::uint16_t type = blank ? kBlank : kLabelSst;
+    const std::uint16_t length = blank ? 6 : 10;
+    const char record[14] = {
+        static_cast<char>(type & 0xFF),
+        static_cast<char>(type >> 8),
+        static_cast<char>(length),
+        0,
+        static_cast<char>(row & 0xFF),
+        static_cast<char>(row >> 8),
+        static_cast<char>(column & 0xFF),
+        static_cast<char>(column >> 8),
+        static_cast<char>(kTextCellXf & 0xFF),
+        static_cast<char>(kTextCellXf >> 8),
+        static_cast<char>(string & 0xFF),
+        static_cast<char>((string >> 8) & 0xFF),
+        static_cast<char>((string >> 16) & 0xFF),
+        static_cast<char>(string >> 24),
+    };
+    out.Data().append(record, 4u + length);
+}
+
 // The export road names the file and adds "Abbruch!"; the description says what went wrong.
 Error WriteFailure(const QSaveFile& file) {
     return Error::Engine(kFileAccessError, file.errorString());
@@ -403,9 +429,64 @@ struct StringTable {
     std::uint32_t references = 0;
 };
 
+std::uint32_t TextHash(const QString& text) {
+    return static_cast<std::uint32_t>(std::hash<std::u16string_view>{}(std::u16string_view(
+        reinterpret_cast<const char16_t*>(text.constData()), static_cast<std::size_t>(text.size()))));
+}
+
+// The distinct texts, numbered in order of first appearance: open addressing over their hashes, at most half
+// full, so a workbook of hundreds of thousands of mostly different texts is shared in one quick pass.
+class StringIndex {
+  public:
+    StringIndex() : slots_(1024) {}
+
+    // The number of the text, a new one when it is new.
+    std::uint32_t Find(const QString& text, std::vector<const QString*>& strings) {
+        const std::uint32_t hash = TextHash(text);
+        for (std::size_t slot = hash & Mask();; slot = (slot + 1) & Mask()) {
+            Slot& entry = slots_[slot];
+            if (entry.number == kEmpty) {
+                entry = {hash, static_cast<std::uint32_t>(strings.size())};
+                strings.push_back(&text);
+                if (2 * strings.size() > slots_.size()) Grow();
+                return static_cast<std::uint32_t>(strings.size() - 1);
+            }
+            if (entry.hash == hash && *strings[entry.number] == text) return entry.number;
+        }
+    }
+
+  private:
+    static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t number = kEmpty;
+    };
+
+    std::size_t Mask() const { return slots_.size() - 1; }
+
+    void Grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& entry : old) {
+            if (entry.number == kEmpty) continue;
+            std::size_t slot = entry.hash & Mask();
+            while (slots_[slot].number != kEmpty)
+                slot = (slot + 1) & Mask();
+            slots_[slot] = entry;
+        }
+    }
+
+    std::vector<Slot> slots_;  // a power of two of them
+};
+
 StringTable Share(const std::vector<QStringList>& rows) {
     StringTable table;
-    QHash<QString, std::uint32_t> index;
+    std::size_t cells = 0;
+    for (const QStringList& row : rows)
+        cells += static_cast<std::size_t>(row.size());
+    table.cells.reserve(cells);
+    table.strings.reserve(cells);
+    StringIndex index;
     for (const QStringList& row : rows) {
         for (const QString& cell : row) {
             if (cell.isEmpty()) {
@@ -413,12 +494,7 @@ StringTable Share(const std::vector<QStringList>& rows) {
                 continue;
             }
             ++table.references;
-            auto it = index.constFind(cell);
-            if (it == index.constEnd()) {
-                it = index.insert(cell, static_cast<std::uint32_t>(table.strings.size()));
-                table.strings.push_back(&cell);
-            }
-            table.cells.push_back(*it);
+            table.cells.push_back(index.Find(cell, table.strings));
         }
     }
     return table;
@@ -494,14 +570,9 @@ std::string XlsWorkbook::WorkbookStream() const {
     out.U16(0);
     std::size_t cell = 0;
     for (std::size_t r = 0; r < rows_.size(); ++r) {
-        for (qsizetype c = 0; c < rows_[r].size(); ++c) {
-            const std::uint32_t string = table.cells[cell++];
-            out.Record(string == kNoString ? kBlank : kLabelSst, string == kNoString ? 6 : 10);
-            out.U16(static_cast<std::uint16_t>(r));
-            out.U16(static_cast<std::uint16_t>(c));
-            out.U16(kTextCellXf);
-            if (string != kNoString) out.U32(string);
-        }
+        for (qsizetype c = 0; c < rows_[r].size(); ++c)
+            AppendCell(out, static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(c),
+                       table.cells[cell++]);
     }
     AppendWindow2(out);
     out.Record(kEof, 0);

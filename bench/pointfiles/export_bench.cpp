@@ -9,6 +9,12 @@
 // Figures: records per second of the program and of each floor; `rate_vs_floor` = the program's rate over the
 // bare floor's (CPU time of this thread; `rate_vs_floor_wall` by elapsed time); `rate_vs_cli` = the
 // program's rate over the command-line tool's (elapsed time); the file size in MB.
+//
+// The workbook: 65,000 points of the same kind, with source coordinates (the workbook's row filter needs
+// them), as .xls (ExcelXlsExport from the point grid, bound to the table as the import leaves it) beside
+// ExcelCsvExport of the same table in the same run, three times each. Figures: rows per second of both and
+// `xls_vs_csv` = the workbook's time over the csv export's (elapsed; `xls_vs_csv_cpu` by CPU time of this
+// thread).
 
 #include "bench/support/sqlite.h"
 #include "bench/support/stopwatch.h"
@@ -17,6 +23,7 @@
 #include "foundation/pointdb.h"
 #include "foundation/sharedstate.h"
 #include "platform/db/database.h"
+#include "platform/grid/dbrowsource.h"
 #include "platform/services/services.h"
 #include "pointfiles/exportwriters.h"
 
@@ -45,6 +52,8 @@ namespace vermalto {
 namespace {
 
 constexpr int kRecords = VERMALTO_BENCH_RECORDS;
+// The rows of the workbook case: just below the most one sheet holds.
+constexpr int kXlsRows = 65'000;
 const QString kColumns = QStringLiteral("1,2,18,19,20");
 
 QTemporaryDir& Folder() {
@@ -56,46 +65,66 @@ void Check(sqlite3* handle, int code, int expected, const char* what) {
     if (code != expected) throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(handle));
 }
 
-// The point database as start-up creates it, filled once with kRecords points (filled through bare SQLite:
-// the filling is not measured).
-const QString& PointDatabase() {
-    static const QString path = [] {
-        SharedState shared;
-        shared.TempVerzeichnis = Folder().path() + u'/';
-        PunktDatenbankErzeugen(shared);
-        sqlite3* raw = nullptr;
-        Check(raw,
-              sqlite3_open_v2(shared.PunktDatenbankPfad.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE,
-                              nullptr),
-              SQLITE_OK, "open");
-        const std::unique_ptr<sqlite3, SqliteCloser> handle(raw);
-        Check(raw, sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK, "begin");
-        sqlite3_stmt* insert = nullptr;
-        Check(raw,
-              sqlite3_prepare_v2(raw,
-                                 "INSERT INTO Daten (Punkt, C, sYeZiel, sXeZiel, sZeZiel, id) "
-                                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-                                 -1, &insert, nullptr),
-              SQLITE_OK, "prepare");
-        const Statement statement(insert);
-        for (int i = 1; i <= kRecords; ++i) {
-            const std::string values[] = {
-                AlignedPointNumber(QString::number(100000 + i)).toStdString(),
-                std::to_string(i % 100),
-                FormatFixed(32'500'000.0 + i * 0.0731, 4).toStdString(),
-                FormatFixed(5'700'000.0 + i * 0.0417, 4).toStdString(),
-                FormatFixed(40.0 + (i % 5000) * 0.013, 4).toStdString(),
+// A point database as start-up creates it in a folder of its own, filled with `records` points (filled
+// through bare SQLite: the filling is not measured); `withSource` adds the source easting and northing.
+QString FilledPointDatabase(const QString& name, int records, bool withSource) {
+    SharedState shared;
+    if (!QDir(Folder().path()).mkpath(name)) throw std::runtime_error("cannot create a folder");
+    shared.TempVerzeichnis = Folder().filePath(name) + u'/';
+    PunktDatenbankErzeugen(shared);
+    sqlite3* raw = nullptr;
+    Check(
+        raw,
+        sqlite3_open_v2(shared.PunktDatenbankPfad.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK, "open");
+    const std::unique_ptr<sqlite3, SqliteCloser> handle(raw);
+    Check(raw, sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK, "begin");
+    sqlite3_stmt* insert = nullptr;
+    Check(raw,
+          sqlite3_prepare_v2(raw,
+                             withSource
+                                 ? "INSERT INTO Daten (Punkt, C, sYeZiel, sXeZiel, sZeZiel, id, sYe, sXe) "
+                                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"
+                                 : "INSERT INTO Daten (Punkt, C, sYeZiel, sXeZiel, sZeZiel, id) "
+                                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                             -1, &insert, nullptr),
+          SQLITE_OK, "prepare");
+    const Statement statement(insert);
+    for (int i = 1; i <= records; ++i) {
+        const std::string values[] = {
+            AlignedPointNumber(QString::number(100000 + i)).toStdString(),
+            std::to_string(i % 100),
+            FormatFixed(32'500'000.0 + i * 0.0731, 4).toStdString(),
+            FormatFixed(5'700'000.0 + i * 0.0417, 4).toStdString(),
+            FormatFixed(40.0 + (i % 5000) * 0.013, 4).toStdString(),
+        };
+        for (int v = 0; v < 5; ++v)
+            sqlite3_bind_text(insert, v + 1, values[v].c_str(), static_cast<int>(values[v].size()),
+                              SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 6, i);
+        if (withSource) {
+            const std::string source[] = {
+                FormatFixed(4'500'000.0 + i * 0.0731, 3).toStdString(),
+                FormatFixed(5'700'100.0 + i * 0.0417, 3).toStdString(),
             };
-            for (int v = 0; v < 5; ++v)
-                sqlite3_bind_text(insert, v + 1, values[v].c_str(), static_cast<int>(values[v].size()),
+            for (int v = 0; v < 2; ++v)
+                sqlite3_bind_text(insert, v + 7, source[v].c_str(), static_cast<int>(source[v].size()),
                                   SQLITE_TRANSIENT);
-            sqlite3_bind_int(insert, 6, i);
-            Check(raw, sqlite3_step(insert), SQLITE_DONE, "insert");
-            sqlite3_reset(insert);
         }
-        Check(raw, sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK, "commit");
-        return shared.PunktDatenbankPfad;
-    }();
+        Check(raw, sqlite3_step(insert), SQLITE_DONE, "insert");
+        sqlite3_reset(insert);
+    }
+    Check(raw, sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK, "commit");
+    return shared.PunktDatenbankPfad;
+}
+
+const QString& PointDatabase() {
+    static const QString path = FilledPointDatabase(QStringLiteral("text"), kRecords, false);
+    return path;
+}
+
+const QString& XlsPointDatabase() {
+    static const QString path = FilledPointDatabase(QStringLiteral("xls"), kXlsRows, true);
     return path;
 }
 
@@ -201,9 +230,52 @@ void BM_GeografExport(benchmark::State& bench) {
         bench, [](MainWindowControls& c, SharedState& s) { GeografIn(c, s); }, ' ');
 }
 
+// The workbook from the bound point grid, then the csv export of the same table; the grid is bound before
+// the clock starts, as the import leaves it.
+void BM_XlsExport(benchmark::State& bench) {
+    const QString database = XlsPointDatabase();
+    ScriptedServices services;
+    const ServicesScope scope(services);
+    MainWindowControls controls;
+    SharedState shared;
+    shared.ExportSpaltenNr = kColumns;
+
+    Span xls, csv;  // summed over the iterations
+    double rows = 0;
+    for (auto _ : bench) {
+        shared.PunktDatenbank = db::Database::Open(database);
+        controls.GridKooDb.BindRowSource(std::make_unique<DbRowSource>(
+            shared.PunktDatenbank, QStringLiteral("Daten"), QStringLiteral("Punkt")));
+        shared.ExportDatei = Folder().filePath(QStringLiteral("program.xls"));
+        const Stopwatch xlsWatch;
+        ExcelXlsExport(controls, shared);
+        const Span xlsSpan = xlsWatch.Elapsed();
+        xls += xlsSpan;
+        controls.GridKooDb.Unbind();
+        shared.PunktDatenbank.Close();
+
+        shared.PunktDatenbank = db::Database::Open(database);
+        shared.ExportDatei = Folder().filePath(QStringLiteral("program.csv"));
+        const Stopwatch csvWatch;
+        ExcelCsvExport(controls, shared);
+        csv += csvWatch.Elapsed();
+        shared.PunktDatenbank.Close();
+        rows += kXlsRows;
+        bench.SetIterationTime(xlsSpan.wall);
+    }
+    if (!services.messages.empty()) bench.SkipWithError("the export showed a message");
+    bench.counters["xls_rows_per_s"] = rows / xls.wall;
+    bench.counters["csv_rows_per_s"] = rows / csv.wall;
+    bench.counters["xls_vs_csv"] = xls.wall / csv.wall;
+    bench.counters["xls_vs_csv_cpu"] = xls.cpu / csv.cpu;
+    bench.counters["file_MB"] =
+        static_cast<double>(QFileInfo(Folder().filePath(QStringLiteral("program.xls"))).size()) / 1e6;
+}
+
 BENCHMARK(BM_AsciiExport)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvExport)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeografExport)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsExport)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vermalto

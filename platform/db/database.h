@@ -27,6 +27,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QUtf8StringView>
 
 #include <cstdint>
 #include <memory>
@@ -37,9 +38,11 @@ namespace vermalto::db {
 namespace detail {
 struct DatabaseState;
 class RecordsetState;
+struct TableScanState;
 }  // namespace detail
 
 class Recordset;
+class TableScan;
 
 struct FieldDef {
     QString name;
@@ -100,6 +103,9 @@ class Database {
     Recordset OpenRecordset(const QString& sql, const std::vector<Value>& parameters = {});
     // The open cursors of this database, oldest first.
     std::vector<Recordset> Recordsets() const;
+    // A forward-only, read-only pass over chosen fields of a table (see TableScan); not a cursor of
+    // Recordsets().
+    TableScan ScanTable(const QString& table, const QStringList& fields);
 
     friend bool operator==(const Database& a, const Database& b) { return a.state_ == b.state_; }
 
@@ -179,6 +185,47 @@ class Recordset {
     detail::RecordsetState& Use() const;
 
     std::shared_ptr<detail::RecordsetState> state_;
+};
+
+// A forward-only, read-only pass over a table in the order its records were added (a table cursor's order
+// without an index) that reads only the chosen fields: the way to read a whole table fast. A step costs
+// about what the engine's own step of those fields costs, and reading texts allocates nothing per record.
+// It sees the writes of the batch not yet committed, as every cursor does; records written through the same
+// database while a pass is under way may or may not be seen by it.
+//
+// The fields are named as for Recordset::Field (ignoring case; a name may come more than once) and read by
+// their 0-based position in that list. Unknown tables and fields are engine errors, as for OpenTable.
+// Reading a field without a current record (before the first Next, after the last) fails with
+// NoCurrentRecord; a pass whose database was closed fails with the engine error of a closed handle.
+class TableScan {
+  public:
+    TableScan();
+    ~TableScan();
+    TableScan(TableScan&&) noexcept;
+    TableScan& operator=(TableScan&&) noexcept;
+
+    // Makes the next record current (the first one on the first call): false when there is none, then and
+    // on every later call.
+    bool Next();
+    int FieldCount() const;
+    // The field of the current record holds no value.
+    bool IsNull(int field) const;
+    // The field of the current record as text in UTF-8, as Value::textOrEmpty gives it (numbers as plain
+    // number text, no value as the empty text). Valid until the next step.
+    QUtf8StringView Utf8(int field);
+    // Appends the same text to `text`, converted without a temporary copy; returns the number of characters
+    // appended (0 for no value and for the empty text).
+    qsizetype AppendText(int field, QString& text);
+    // Ends the pass early; Next then returns false. Closing a closed or empty pass does nothing.
+    void Close() noexcept;
+
+    // For the engine itself.
+    explicit TableScan(std::unique_ptr<detail::TableScanState> state);
+
+  private:
+    detail::TableScanState& Use() const;
+
+    std::unique_ptr<detail::TableScanState> state_;
 };
 
 // Closes every open cursor and database, newest first.

@@ -20,6 +20,12 @@ TEST(Codec, MapsTheWindowsRangeNotLatin1) {
     EXPECT_EQ(ToAnsi(QString::fromUtf8("Höhe – €")), QByteArray("H\xf6he \x96 \x80"));
 }
 
+TEST(Codec, CharactersOutsideTheCodePageBecomeQuestionMarks) {
+    EXPECT_EQ(ToAnsi(QString::fromUtf8("Ω 北 😀 ä")), QByteArray("? ? ? \xe4"));
+    // A control character SUB of the text itself stays what it is.
+    EXPECT_EQ(ToAnsi(QString::fromUtf8("Ω\x1a😀")), QByteArray("?\x1a?"));
+}
+
 TEST(Codec, WriteIsAtomicAndReadsBack) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.txt"));
