@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=${VERMALTO_FUZZ_BUILD:-$root/build-fuzz}
 targets=(ondrel_grid_fuzz ondrel_usr_fuzz jpegasm_fuzz pdf_fuzz numtext_fuzz text_fuzz gridfile_fuzz catalogue_fuzz
-    ntv2_gsa_fuzz)
+    ntv2_gsa_fuzz import_clean_fuzz import_run_fuzz)
 
 usage() {
     echo "usage: bash fuzz/run.sh {TARGET|all} SECONDS | build; targets: ${targets[*]}" >&2
@@ -72,6 +72,38 @@ seed() {
               printf "$sub" DE_S DE 180030.0 30.0 4
               printf '  0.5 -1 0 0\n  0.6 -1.1 0 0\n  0.7 -1.2 0 0\n  0.8 -1.3 0 0\nEND\n'
             } >"$dir/parent" ;;
+        import_clean_fuzz)
+            # Filter index, custom-coordinates flag, the user's path, then the lines (\047 is an apostrophe).
+            printf '\x01\x00/tmp/p.txt\n1001  0  4500123.4 5600123.4 80\r\nA 1\tcode  x\t1\t2\t3\r\n' >"$dir/geograf"
+            printf '\x04\x00p.txt\nN1 0 51\xb0 51\047 52.31" 13\xb056\04708.63\047\047 80\r' >"$dir/pcblh"
+            printf '\x05\x00x.csv\n"A 12";"0"; 4500123.5 ;5600123.4;80\r\ncustom_coords;;;\r\nP2,0,4500200.0,5600200.0,81\n' \
+                >"$dir/excel"
+            printf '\x06\x00x\n1001 52.1 13.2 80\n1002\t52.2\t13.3\t0' >"$dir/pblhtab"
+            printf '\x07\x00x\n"Zeit";"Breite";"L\xe4nge"\r\n12:00:01;5131.2345;1356.2345;x;y\r\n12:00:03;0;1356.2;x\r\n' \
+                >"$dir/varnel"
+            printf '\x08\x00D:\\Fahrten\\x_2021-06-14_08.15.30_Track3.ORVE\nLatitude,Longitude,Altitude,a,b,c,Time\r\n%b' \
+                '51.10,13.20,100.5,a,b,c,2021-06-14T08:15:30.0\r\n51.2,13.3,101,a,b,c,2021-06-14T08:15:40.5\r\n' >"$dir/orve" ;;
+        import_run_fuzz)
+            # Filter index - 1; start system + 4 * kind + 12 * notation; odd: the first line answers the
+            # Meridiankennziffer prompt. Then the file.
+            printf '\x01\x00\x0132\n1 0 500123.456 5600123.789 50\r\n2 0 32600000 5700000 60\r\n' >"$dir/projected-utm"
+            printf '\x00\x02\x00A 1\tcode x\t4500123.4\t5600123.4\t\r\n17 5 3500000 5800000 100\n' >"$dir/projected-gk"
+            printf '\x00\x04\x001001\tPF\t3800000.000\t900000.000\t5050000.000\r1002 PF 3900000.1 600000.5 4990000\r' \
+                >"$dir/geocentric"
+            printf '\x03\x08\x00N1 0 51\xb051\04752.31" 13\xb056\04708.63" 80\r\nN3 0 51\xb0 51\047 52.31" 13\xb0 56\047 8.63" 82\r\n%b' \
+                '1001\t0\t51 51 52.31\t13 56 8.63\t0\r\n' >"$dir/pcblh-dms"
+            printf '\x00\x14\x001001 0 N51.86451 E13.93571 80\r\n1002 0 51.86451\xb0  13.93571\xb0  80\n' >"$dir/decimal-degrees"
+            printf '\x00\x2c\x001001\t0\t186712.12\047\047\t50168.63\047\047\t80\r\n' >"$dir/decimal-seconds"
+            printf '\x00\x17\x001001 0 52.1 13.2 80\n' >"$dir/wgs1984"
+            printf '\x00\x00\x001 0 1e308 -1e308 1e308\r\n2 0 NaN inf -inf\r\n3 0 99999999999 1e-320 0\r\n' >"$dir/extremes"
+            printf '\x04\x14\x00"P1";"K1";"52.1";"13.2";"80"\r\ncustom_coords;;;\r\n"A 12";52.2;13.3;81\r\nB7,52.3,13.4,82\r\n' \
+                >"$dir/excel"
+            printf '\x04\x02\x00P2,K,4500200.0,5600200.0,81\r\n' >"$dir/excel-projected"
+            printf '\x05\x14\x001001 52.1 13.2 80\r\n1002\t52.2\t13.3\t0\r\n' >"$dir/pblhtab"
+            printf '\x06\x20\x00"Zeit";"Breite";"L\xe4nge"\r\n12:00:01;5131.2345;1356.2345;x;y\r\n%b' \
+                '12:00:01;5131.2346;1356.2346;x;y\r\n12:00:03;0;1356.2349;x;y\r\n' >"$dir/varnel"
+            printf '\x07\x14\x00Latitude,Longitude,Altitude,a,b,c,Time\r\n51.10,13.20,100.5,a,b,c,2021-06-14T08:15:30.0\r\n%b' \
+                '51.2,13.3,101,a,b,c,2021-06-14T08:15:40.5\r\n0,13.3,101,a,b,c,2021-06-14T08:15:41.0\r\n' >"$dir/orve" ;;
     esac
 }
 
