@@ -108,6 +108,168 @@ std::string ScaledDigits(const Decimal15& d, int decimals, HalfRule rule) {
     return out;
 }
 
+// Fast path of the 15-digit value for the values the program writes all the time (coordinates, heights,
+// angles in radians): |value| in [1e-8, 1e15). The value is scaled by an exact power of ten, the product is
+// exact as hi + lo, and it is rounded to a whole number of 15 digits. A product too close to a half goes to
+// the general conversion, which also settles exact ties.
+constexpr std::array<double, 23> kPow10 = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::array<std::uint64_t, 20> kPow10Int = {1ULL,
+                                                     10ULL,
+                                                     100ULL,
+                                                     1000ULL,
+                                                     10000ULL,
+                                                     100000ULL,
+                                                     1000000ULL,
+                                                     10000000ULL,
+                                                     100000000ULL,
+                                                     1000000000ULL,
+                                                     10000000000ULL,
+                                                     100000000000ULL,
+                                                     1000000000000ULL,
+                                                     10000000000000ULL,
+                                                     100000000000000ULL,
+                                                     1000000000000000ULL,
+                                                     10000000000000000ULL,
+                                                     100000000000000000ULL,
+                                                     1000000000000000000ULL,
+                                                     10000000000000000000ULL};
+
+// The 15-digit value as whole number `digits` (10^14 to 10^15 - 1, or 0 for zero) times 10^(exp10 - 14).
+struct Fast15 {
+    bool negative = false;
+    std::uint64_t digits = 0;
+    int exp10 = 0;
+};
+
+bool ToFast15(double value, Fast15& out) {
+    out = Fast15{};
+    if (value == 0.0) return true;
+    const double a = std::abs(value);
+    if (!(a >= 1e-8 && a < 1e15)) return false;  // also NaN
+    out.negative = value < 0;
+    int e = 0;
+    if (a >= 1.0) {
+        while (e < 14 && a >= kPow10[static_cast<std::size_t>(e + 1)])
+            ++e;
+    } else {
+        e = -1;
+        while (e > -8 && a * kPow10[static_cast<std::size_t>(-e)] < 1.0)
+            --e;
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int k = 14 - e;
+        if (k < 0 || k > 22) return false;
+        const double p = kPow10[static_cast<std::size_t>(k)];
+        const double hi = a * p;
+        const double lo = std::fma(a, p, -hi);
+        const double whole = std::floor(hi);
+        const double fraction = (hi - whole) + lo;
+        if (std::abs(fraction - 0.5) < 1e-6) return false;
+        const std::uint64_t q = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+        if (q < kPow10Int[14]) {
+            --e;
+            continue;
+        }
+        if (q > kPow10Int[15]) {
+            ++e;
+            continue;
+        }
+        if (q == kPow10Int[15]) {
+            out.digits = kPow10Int[14];
+            out.exp10 = e + 1;
+        } else {
+            out.digits = q;
+            out.exp10 = e;
+        }
+        return true;
+    }
+    return false;
+}
+
+// Writes `value` in decimal digits, at least `width` of them, before `end`; returns the first digit.
+char16_t* PutDigitsBackwards(char16_t* end, std::uint64_t value, int width) {
+    do {
+        *--end = static_cast<char16_t>(u'0' + value % 10);
+        value /= 10;
+        --width;
+    } while (value > 0 || width > 0);
+    return end;
+}
+
+QString FastNumText(const Fast15& f) {
+    if (f.digits == 0) return QStringLiteral("0");
+    std::uint64_t digits = f.digits;
+    int count = kSignificant;
+    while (digits % 10 == 0) {
+        digits /= 10;
+        --count;
+    }
+    std::array<char16_t, 48> buf{};
+    char16_t* const end = buf.data() + buf.size();
+    char16_t* begin = nullptr;
+    const int decimals = count - 1 - f.exp10;  // digits after the point
+    if (decimals <= 0) {
+        begin = PutDigitsBackwards(end, digits * kPow10Int[static_cast<std::size_t>(-decimals)], 1);
+    } else if (f.exp10 < 0) {
+        begin = PutDigitsBackwards(end, digits, count);
+        for (int i = -f.exp10 - 1; i > 0; --i)
+            *--begin = u'0';
+        *--begin = u'.';
+        *--begin = u'0';
+    } else {
+        const std::uint64_t scale = kPow10Int[static_cast<std::size_t>(decimals)];
+        begin = PutDigitsBackwards(end, digits % scale, decimals);
+        *--begin = u'.';
+        begin = PutDigitsBackwards(begin, digits / scale, 1);
+    }
+    if (f.negative) *--begin = u'-';
+    return QString(reinterpret_cast<const QChar*>(begin), static_cast<qsizetype>(end - begin));
+}
+
+// round(|value| * 10^decimals) on the 15-digit value; false when it does not fit the fast path.
+bool FastScaled(const Fast15& f, int decimals, HalfRule rule, std::uint64_t& out) {
+    if (decimals < 0 || decimals > kSignificant) return false;
+    if (f.digits == 0) {
+        out = 0;
+        return true;
+    }
+    const int drop = kSignificant - 1 - f.exp10 - decimals;  // digits below the rounding position
+    if (drop <= 0) {
+        if (drop < -4) return false;
+        out = f.digits * kPow10Int[static_cast<std::size_t>(-drop)];
+        return true;
+    }
+    if (drop > kSignificant) {
+        out = 0;
+        return true;
+    }
+    const std::uint64_t scale = kPow10Int[static_cast<std::size_t>(drop)];
+    std::uint64_t q = f.digits / scale;
+    const std::uint64_t rest = f.digits % scale;
+    const std::uint64_t half = scale / 2;
+    if (rest > half || (rest == half && (rule == HalfRule::AwayFromZero || q % 2 == 1))) ++q;
+    out = q;
+    return true;
+}
+
+QString FastFixed(bool negative, std::uint64_t scaled, int decimals) {
+    std::array<char16_t, 48> buf{};
+    char16_t* const end = buf.data() + buf.size();
+    char16_t* begin = end;
+    if (decimals > 0) {
+        const std::uint64_t scale = kPow10Int[static_cast<std::size_t>(decimals)];
+        begin = PutDigitsBackwards(end, scaled % scale, decimals);
+        *--begin = u'.';
+        begin = PutDigitsBackwards(begin, scaled / scale, 1);
+    } else {
+        begin = PutDigitsBackwards(end, scaled, 1);
+    }
+    if (negative && scaled != 0) *--begin = u'-';
+    return QString(reinterpret_cast<const QChar*>(begin), static_cast<qsizetype>(end - begin));
+}
+
 // Insert the decimal point into a scaled digit string; at least one integer digit.
 std::string PlaceDecimals(std::string digits, int decimals) {
     if (decimals <= 0) return digits;
@@ -127,49 +289,29 @@ bool IsBlank(QChar c) {
     return c == u' ' || c == u'\t';
 }
 
-// Length of a number at the start of `s` (after the caller skipped blanks); 0 when there is none.
-// `strict_exponent` requires digits after an exponent letter to count it.
-qsizetype ScanNumber(QStringView s, std::string& ascii) {
+// Length of a number at the start of `s` (after the caller skipped blanks); 0 when there is none. An exponent
+// letter counts only with digits after it.
+qsizetype ScanNumber(QStringView s) {
+    const auto isDigit = [&s](qsizetype i) { return i < s.size() && s[i] >= u'0' && s[i] <= u'9'; };
     qsizetype i = 0;
-    ascii.clear();
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
-        if (s[i] == u'-') ascii.push_back('-');
-        ++i;
-    }
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
     qsizetype mantissa_digits = 0;
-    while (i < s.size() && s[i].isDigit() && s[i].unicode() < 128) {
-        ascii.push_back(char(s[i].unicode()));
-        ++i;
+    for (; isDigit(i); ++i)
         ++mantissa_digits;
-    }
     if (i < s.size() && s[i] == u'.') {
-        ascii.push_back('.');
-        ++i;
-        while (i < s.size() && s[i].unicode() >= '0' && s[i].unicode() <= '9') {
-            ascii.push_back(char(s[i].unicode()));
-            ++i;
+        for (++i; isDigit(i); ++i)
             ++mantissa_digits;
-        }
     }
     if (mantissa_digits == 0) return 0;
     if (i < s.size()) {
         const char16_t e = s[i].unicode();
         if (e == u'e' || e == u'E' || e == u'd' || e == u'D') {
             qsizetype j = i + 1;
-            std::string exp = "e";
-            if (j < s.size() && (s[j] == u'+' || s[j] == u'-')) {
-                exp.push_back(char(s[j].unicode()));
-                ++j;
-            }
+            if (j < s.size() && (s[j] == u'+' || s[j] == u'-')) ++j;
             const qsizetype digits_start = j;
-            while (j < s.size() && s[j].unicode() >= '0' && s[j].unicode() <= '9') {
-                exp.push_back(char(s[j].unicode()));
+            while (isDigit(j))
                 ++j;
-            }
-            if (j > digits_start) {
-                ascii += exp;
-                i = j;
-            }
+            if (j > digits_start) i = j;
         }
     }
     return i;
@@ -200,7 +342,7 @@ bool BelowOne(std::string_view number) {
     return power < 0;
 }
 
-double ParseAscii(const std::string& ascii, bool& out_of_range) {
+double ParseAscii(std::string_view ascii, bool& out_of_range) {
     double value = 0.0;
     const char* begin = ascii.data();
     if (*begin == '-') ++begin;  // from_chars takes no '+', and we handle '-' ourselves for "-.5"
@@ -213,6 +355,25 @@ double ParseAscii(const std::string& ascii, bool& out_of_range) {
         out_of_range = !BelowOne(std::string_view(begin, ascii.data() + ascii.size()));
     }
     return ascii[0] == '-' ? -value : value;
+}
+
+// Reads a number as ScanNumber found it: "+" dropped, every exponent letter as "e"; on the stack for the
+// usual lengths.
+double ParseNumber(QStringView number, bool& out_of_range) {
+    std::array<char, 64> small{};
+    std::string large;
+    char* buf = small.data();
+    if (number.size() > static_cast<qsizetype>(small.size())) {
+        large.resize(static_cast<std::size_t>(number.size()));
+        buf = large.data();
+    }
+    std::size_t n = 0;
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        const char16_t c = number[i].unicode();
+        if (i == 0 && c == u'+') continue;
+        buf[n++] = (c == u'E' || c == u'd' || c == u'D') ? 'e' : static_cast<char>(c);
+    }
+    return ParseAscii(std::string_view(buf, n), out_of_range);
 }
 
 template <typename Int>
@@ -233,6 +394,8 @@ std::int32_t CheckedWhole(double r) {
 }  // namespace
 
 QString NumText(double value) {
+    Fast15 f;
+    if (ToFast15(value, f)) return FastNumText(f);
     const Decimal15 d = CheckedDecimal15(value);
     if (d.zero) return QStringLiteral("0");
     int last = kSignificant - 1;
@@ -254,6 +417,10 @@ QString NumText(double value) {
 }
 
 QString FormatFixed(double value, int decimals) {
+    Fast15 f;
+    std::uint64_t scaled = 0;
+    if (ToFast15(value, f) && FastScaled(f, decimals, HalfRule::AwayFromZero, scaled))
+        return FastFixed(f.negative, scaled, decimals);
     const Decimal15 d = CheckedDecimal15(value);
     std::string text = PlaceDecimals(ScaledDigits(d, decimals, HalfRule::AwayFromZero), decimals);
     if (d.negative && !AllZero(text)) text.insert(0, 1, '-');
@@ -266,6 +433,15 @@ QString FormatMask(double value, QStringView mask) {
 }
 
 double Round(double value, int decimals) {
+    Fast15 f;
+    std::uint64_t scaled = 0;
+    // A whole number below 2^53 divided by an exact power of ten is the correctly rounded double of the
+    // decimal text, as reading that text would give.
+    if (ToFast15(value, f) && FastScaled(f, decimals, HalfRule::ToEven, scaled) && scaled < (1ULL << 53)) {
+        if (f.digits == 0) return 0.0;
+        const double r = static_cast<double>(scaled) / kPow10[static_cast<std::size_t>(decimals)];
+        return f.negative ? -r : r;
+    }
     const Decimal15 d = CheckedDecimal15(value);
     if (d.zero) return 0.0;
     std::string text = PlaceDecimals(ScaledDigits(d, decimals, HalfRule::ToEven), decimals);
@@ -278,21 +454,21 @@ double Val(QStringView text) {
     qsizetype i = 0;
     while (i < text.size() && IsBlank(text[i]))
         ++i;
-    std::string ascii;
-    if (ScanNumber(text.mid(i), ascii) == 0) return 0.0;
+    const QStringView rest = text.sliced(i);
+    const qsizetype used = ScanNumber(rest);
+    if (used == 0) return 0.0;
     bool out_of_range = false;
-    const double v = ParseAscii(ascii, out_of_range);
+    const double v = ParseNumber(rest.first(used), out_of_range);
     if (out_of_range) throw Error::Overflow();
     return v;
 }
 
 double CDbl(QStringView text) {
     const QStringView t = text.trimmed();
-    std::string ascii;
-    const qsizetype used = ScanNumber(t, ascii);
+    const qsizetype used = ScanNumber(t);
     if (used == 0 || used != t.size()) throw Error::TypeMismatch(t.toString());
     bool out_of_range = false;
-    const double v = ParseAscii(ascii, out_of_range);
+    const double v = ParseNumber(t, out_of_range);
     if (out_of_range) throw Error::Overflow(t.toString());
     return v;
 }

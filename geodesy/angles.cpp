@@ -40,6 +40,24 @@ QString AngleText(double degrees, double minutes, double seconds) {
 }  // namespace
 
 double GradInRad(QStringView text) {
+    // Without a double quote before the end, the fields are the pieces between blanks, "°" and "'": read
+    // them in place instead of rewriting the text.
+    QStringView rest = text;
+    if (rest.endsWith(u'"')) rest.chop(1);
+    if (!rest.contains(u'"')) {
+        const auto isSeparator = [](QChar c) { return c == u' ' || c == u'\u00B0' || c == u'\''; };
+        std::array<double, 3> parts{};
+        qsizetype from = 0;
+        for (double& part : parts) {
+            qsizetype at = from;
+            while (at < rest.size() && !isSeparator(rest[at]))
+                ++at;
+            part = Val(rest.sliced(from, at - from));
+            if (at >= rest.size()) break;
+            from = at + 1;
+        }
+        return (parts[0] + parts[1] / 60.0 + parts[2] / 3600.0) * kPi / 180.0;
+    }
     QString plain = text.toString();
     plain.replace(kDegreeSign, QStringLiteral(" "));
     plain.replace(kMinuteSign, QStringLiteral(" "));

@@ -208,5 +208,43 @@ TEST(NumberRules, UnderflowReadsAsZero) {
     }
 }
 
+// Values at the edges of the usual range (15 and 16 integer digits, eight leading decimal zeros) and at exact
+// and near halves of the 15th digit and of the masks: the texts stay those of the 15-digit value.
+TEST(NumberRules, EdgesOfTheUsualRange) {
+    constexpr TextCase kTexts[] = {
+        {999999999999999.9, "1000000000000000"},
+        {99999999999999.95, "100000000000000"},
+        {999999999999999.0, "999999999999999"},
+        {100000000000000.5, "100000000000000"},  // a tie at the 15th digit goes to the even digit
+        {123456789012344.5, "123456789012344"},
+        {1e-8, "0.00000001"},
+        {1.23456789012345e-8, "0.0000000123456789012345"},
+        {0.000000009999999999999995, "0.00000001"},
+        {-5819000.1234, "-5819000.1234"},
+        {3389000.25, "3389000.25"},
+        {34.0, "34"},
+        {0.916297857297023, "0.916297857297023"},
+    };
+    for (const auto& c : kTexts)
+        EXPECT_EQ(NumText(c.value), QString::fromLatin1(c.text)) << c.text;
+    constexpr MaskCase kMasks[] = {
+        {5819000.12345, 4, "5819000.1235"},  // binary value below the half, 15-digit value on it
+        {100000000000000.5, 1, "100000000000000.0"},
+        {999999.99995, 4, "1000000.0000"},
+        {123456789012345.6, 2, "123456789012346.00"},
+        {999000000000000.0, 6, "999000000000000.000000"},
+        {-0.000005, 5, "-0.00001"},
+        {1.0000005, 6, "1.000001"},
+        {0.0000000125, 6, "0.000000"},
+    };
+    for (const auto& c : kMasks)
+        EXPECT_EQ(FormatFixed(c.value, c.decimals), QString::fromLatin1(c.text)) << c.text;
+    EXPECT_EQ(Round(0.285, 2), 0.28);
+    EXPECT_EQ(Round(100000000000000.5, 0), 100000000000000.0);
+    EXPECT_EQ(Round(52.50981234567895, 14), 52.509812345679);
+    EXPECT_TRUE(std::signbit(Round(-0.4, 0)));  // a negative value that rounds to zero keeps its sign
+    EXPECT_FALSE(std::signbit(Round(-0.0, 0)));
+}
+
 }  // namespace
 }  // namespace vermalto
