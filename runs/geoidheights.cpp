@@ -6,6 +6,7 @@
 #include "foundation/text.h"
 #include "platform/services/services.h"
 #include "runs/geoidtool.h"
+#include "runs/targetsystem.h"
 
 #include <cstdint>
 #include <exception>
@@ -52,13 +53,6 @@ bool StoreInEveryRecord(SharedState& state, db::Recordset& records, QStringView 
 void Refuse(MainWindowControls& c, const QString& message) {
     CurrentServices().MsgBox(message, vbCritical, kTitel);
     c.ComboTrafoPara.SetText(QStringLiteral("ohne"));
-}
-
-// Step 4: the target system's zone, scale and false easting as the last computation left them.
-void ShowTargetPanels(MainWindowControls& c, const EllipsoidDaten& b) {
-    c.xpStatusBar1.SetPanelText(6, QStringLiteral("Ziel-Zone: ") + NumText(b.Zone) + QStringLiteral("  "));
-    c.xpStatusBar1.SetPanelText(7, QStringLiteral("Ziel-Maßstab: ") + NumText(b.M) + QStringLiteral("  "));
-    c.xpStatusBar1.SetPanelText(8, QStringLiteral("Ziel-K0: ") + NumText(b.EllipsKO) + QStringLiteral("m  "));
 }
 
 // Step 5: the undulations from the tool and the target heights, in one walk over the records that pairs
@@ -146,6 +140,7 @@ void UmrechnungHoehe(MainWindowControls& c, SharedState& state) {
         CurrentServices().DoEvents();
         state.PunktRecordset = state.PunktDatenbank.OpenTable(kDaten);
         c.GridKooDb.SuspendRedraw(true);
+        // Step 4: the target system's zone, scale and false easting as the last computation left them.
         ShowTargetPanels(c, state.EllipsoidDatenB);
         ConvertHeights(c, state);
     } catch (const std::exception&) {

@@ -7,15 +7,13 @@
 #include "foundation/text.h"
 #include "geodesy/angles.h"
 #include "geodesy/geocentric.h"
-#include "geodesy/projection.h"
 #include "geodesy/systemlookup.h"
-#include "geodesy/systems.h"
-#include "geodesy/zones.h"
 #include "platform/services/services.h"
 #include "runs/geoidtool.h"
 #include "runs/ntv2cache.h"
 #include "runs/ntv2file.h"
 #include "runs/ntv2interpolation.h"
+#include "runs/targetsystem.h"
 #include "runs/zonechange.h"
 
 #include <array>
@@ -30,7 +28,6 @@ namespace {
 const QString kTitle = QStringLiteral("NTv2");
 const QString kFailureTitle = QStringLiteral("Umrechnung NTv2");
 const QString kOhne = QStringLiteral("ohne");
-const QString kWgs1984 = QStringLiteral("WGS1984");
 const QString kProgressText = QStringLiteral(" Zeilen, Transformation NTv2...");
 const QString kSystemparameterFehlen = QStringLiteral("Systemparameter fehlen! Abbruch!");
 const QString kDatenFehlen = QStringLiteral("Daten fehlen! Abbruch!");
@@ -43,11 +40,6 @@ void Message(const QString& text, const QString& title = kTitle) {
 void RefuseEntry(MainWindowControls& c, const QString& text) {
     Message(text);
     c.ComboTrafoPara.SetText(kOhne);
-}
-
-QString DirectionMessage(const QString& direction, const QString& system) {
-    return QStringLiteral("Die Transformationsrichtung \"") + direction + QStringLiteral("\" mit \"") +
-           system + QStringLiteral("\" ist falsch!   ");
 }
 
 QString Description(const std::exception& failure) {
@@ -139,22 +131,6 @@ constexpr std::array<QStringView, kTargetFieldCount> kTargetFieldNames = {
     u"sXeZiel",   u"sYeZiel",   u"sZeZiel",      u"Geoidundulation"};
 
 using TargetTexts = std::array<QString, kTargetFieldCount>;
-
-// Step 5: the constants of the target system, taken once for the walk.
-struct TargetSystem {
-    double a = 0;
-    double e = 0;
-    double m = 1;
-    MeridianCoefficients coefficients{};
-    QString ellipsoidName;
-    bool utmZoneDigit = false;  // a "WGS1984" target: eastings carry the zone digit
-};
-
-TargetSystem PrepareTargetSystem(EllipsoidDaten& b) {
-    DeriveEllipsoidConstants(b);
-    b.Koeffizienten = MeridianbogenKoeffizienten(b.A, b.E);
-    return {b.A, b.E, b.M, b.Koeffizienten, b.Ellipsoidname, b.Ellipsoidname == kWgs1984};
-}
 
 // The walk over table "Daten" (step 6): the shared cursor PunktRecordset edits every record in place.
 class PointWalk {
@@ -266,26 +242,13 @@ class PointWalk {
         texts_[kSZzZiel] = FormatFixed(xyz[2], 5);
 
         EllipsoidDaten& b = state_.EllipsoidDatenB;
-        b.Zone = ErmittleZoneGeographisch(texts_[kLgDezZiel], target_.ellipsoidName);
-        b.EllipsKO = ErmittleEllipsKO(b.Zone, target_.ellipsoidName);
-        const PlanePoint plane = GeographischInVerebnet(fiRead, lambdaRead, target_.a, target_.e,
-                                                        target_.coefficients, target_.m, b.EllipsKO, b.Zone);
-        texts_[kSXeZiel] = FormatFixed(plane[0], 4);
-        texts_[kSYeZiel] = FormatFixed(plane[1], 4);
+        TargetPlane plane = ToTargetPlane(target_, texts_[kLgDezZiel], fiRead, lambdaRead);
+        b.Zone = plane.zone;
+        b.EllipsKO = plane.ellipsKO;
+        texts_[kSXeZiel] = std::move(plane.northing);
+        texts_[kSYeZiel] = std::move(plane.easting);
         texts_[kSZeZiel] = texts_[kSHgZiel];
-        if (target_.utmZoneDigit) {
-            // The UTM zone number minus 30 in front of the six-digit easting: 1,000,000 for meridian 3.
-            const double offset = (b.Zone + 3) / 6.0 * 1000000;
-            texts_[kSYeZiel] = FormatFixed(Val(texts_[kSYeZiel]) + offset, 4);
-        }
-        if (i == 1) {
-            c_.xpStatusBar1.SetPanelText(
-                6, QStringLiteral("Ziel-Zone: ") + NumText(b.Zone) + QStringLiteral("  "));
-            c_.xpStatusBar1.SetPanelText(
-                7, QStringLiteral("Ziel-Maßstab: ") + NumText(b.M) + QStringLiteral("  "));
-            c_.xpStatusBar1.SetPanelText(
-                8, QStringLiteral("Ziel-K0: ") + NumText(b.EllipsKO) + QStringLiteral("m  "));
-        }
+        if (i == 1) ShowTargetPanels(c_, b);
         texts_[kGeoidundulation] = QString();
     }
 

@@ -6,10 +6,9 @@
 #include "foundation/text.h"
 #include "geodesy/angles.h"
 #include "geodesy/geocentric.h"
-#include "geodesy/projection.h"
 #include "geodesy/systemlookup.h"
-#include "geodesy/zones.h"
 #include "platform/services/services.h"
+#include "runs/targetsystem.h"
 
 #include <array>
 #include <cmath>
@@ -43,11 +42,6 @@ void Message(const QString& text, int icon, const QString& title = kTitle) {
 void RefuseSet(MainWindowControls& c, const QString& text) {
     Message(text, vbCritical);
     c.ComboTrafoPara.SetText(kOhne);
-}
-
-QString DirectionMessage(const QString& direction, const QString& startSystem) {
-    return QStringLiteral("Die Transformationsrichtung \"") + direction + QStringLiteral("\" mit \"") +
-           startSystem + QStringLiteral("\" ist falsch!   ");
 }
 
 QString ZoneMessage(std::int32_t previous, std::int32_t zone) {
@@ -119,24 +113,6 @@ constexpr std::array<QStringView, kTargetFieldCount> kTargetFieldNames = {
 
 using TargetTexts = std::array<QString, kTargetFieldCount>;
 
-// The constants of the target system for the walk (step 10), taken once.
-struct TargetSystem {
-    double a = 0;
-    double e = 0;
-    double m = 1;
-    MeridianCoefficients coefficients{};
-    QString ellipsoidName;
-    bool utmZoneDigit = false;  // a "WGS1984" target: eastings carry the zone digit
-};
-
-TargetSystem PrepareTargetSystem(EllipsoidDaten& b) {
-    b.B = (1 - b.F) * b.A;
-    b.E = std::sqrt((b.A * b.A - b.B * b.B) / (b.A * b.A));
-    if (b.M == 0) b.M = 1;
-    b.Koeffizienten = MeridianbogenKoeffizienten(b.A, b.E);
-    return {b.A, b.E, b.M, b.Koeffizienten, b.Ellipsoidname, b.Ellipsoidname == kWgs1984};
-}
-
 // One point's target side, as the walk writes it: the texts of its target fields, all empty for a point
 // without start coordinates, and its zone and false easting.
 struct PointResult {
@@ -171,22 +147,15 @@ void ComputePoint(const SevenParameters& model, const TargetSystem& target, doub
     out[kSLgZiel] = RadInGrad(lambda);
 
     // Every point gets the zone of its own longitude, read from the text just written.
-    point.zone = ErmittleZoneGeographisch(out[kLgDezZiel], target.ellipsoidName);
-    point.ellipsKO = ErmittleEllipsKO(point.zone, target.ellipsoidName);
+    TargetPlane plane = ToTargetPlane(target, out[kLgDezZiel], fi, lambda);
+    point.zone = plane.zone;
+    point.ellipsKO = plane.ellipsKO;
     out[kZone] = NumText(point.zone);
     out[kEllipsKO] = NumText(point.ellipsKO);
-
-    const PlanePoint plane = GeographischInVerebnet(fi, lambda, target.a, target.e, target.coefficients,
-                                                    target.m, point.ellipsKO, point.zone);
-    out[kSXeZiel] = FormatFixed(plane[0], 4);
+    out[kSXeZiel] = std::move(plane.northing);
+    out[kSYeZiel] = std::move(plane.easting);
     // The height read back and written with the same mask is the same text.
     out[kSZeZiel] = out[kSHgZiel];
-    out[kSYeZiel] = FormatFixed(plane[1], 4);
-    if (target.utmZoneDigit) {
-        // The UTM zone number minus 30 in front of the six-digit easting: 1,000,000 for meridian 3.
-        const double offset = (point.zone + 3) / 6.0 * 1000000;
-        out[kSYeZiel] = FormatFixed(Val(out[kSYeZiel]) + offset, 4);
-    }
     point.computed = true;
 }
 
@@ -249,12 +218,7 @@ class PointWalk {
         b.Zone = point.zone;
         b.EllipsKO = point.ellipsKO;
         if (!computedBefore_) {
-            c_.xpStatusBar1.SetPanelText(
-                6, QStringLiteral("Ziel-Zone: ") + NumText(b.Zone) + QStringLiteral("  "));
-            c_.xpStatusBar1.SetPanelText(
-                7, QStringLiteral("Ziel-Maßstab: ") + NumText(b.M) + QStringLiteral("  "));
-            c_.xpStatusBar1.SetPanelText(
-                8, QStringLiteral("Ziel-K0: ") + NumText(b.EllipsKO) + QStringLiteral("m  "));
+            ShowTargetPanels(c_, b);
         } else if (!zoneWarningShown_ && b.Zone != previousZone_) {
             zoneWarningShown_ = true;
             Message(ZoneMessage(previousZone_, b.Zone), vbInformation, kZonenTitel);

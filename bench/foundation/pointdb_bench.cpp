@@ -19,6 +19,7 @@
 // resident memory of the program's part. Run with --benchmark_repetitions=3 for several figures.
 
 #include "bench/support/memory.h"
+#include "bench/support/records.h"
 #include "bench/support/sqlite.h"
 #include "bench/support/stopwatch.h"
 #include "foundation/dao.h"
@@ -47,10 +48,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#ifndef VERMALTO_BENCH_RECORDS
-#define VERMALTO_BENCH_RECORDS 1'000'000
-#endif
 
 namespace vermalto {
 namespace {

@@ -16,6 +16,7 @@
 // `xls_vs_csv` = the workbook's time over the csv export's (elapsed; `xls_vs_csv_cpu` by CPU time of this
 // thread).
 
+#include "bench/support/records.h"
 #include "bench/support/sqlite.h"
 #include "bench/support/stopwatch.h"
 #include "foundation/maincontrols.h"
@@ -43,10 +44,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#ifndef VERMALTO_BENCH_RECORDS
-#define VERMALTO_BENCH_RECORDS 1'000'000
-#endif
 
 namespace vermalto {
 namespace {

@@ -10,10 +10,11 @@
 // `rate_vs_floor` = conversion / floor by elapsed time (the tool runs in a process of its own, so CPU time of
 // this thread would leave it out). Run with --benchmark_repetitions=3 for several figures.
 
+#include "bench/support/pointtable.h"
+#include "bench/support/records.h"
 #include "foundation/numtext.h"
 #include "foundation/pointdb.h"
 #include "foundation/sharedstate.h"
-#include "platform/grid/dbrowsource.h"
 #include "platform/services/services.h"
 #include "runs/geoidheights.h"
 #include "runs/geoidtool.h"
@@ -35,10 +36,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#ifndef VERMALTO_BENCH_RECORDS
-#define VERMALTO_BENCH_RECORDS 1'000'000
-#endif
 
 namespace vermalto {
 namespace {
@@ -95,11 +92,9 @@ class Program {
         }
         services.processHandler = RunForReal;
 
-        PunktDatenbankErzeugen(state);
-        state.PunktDatenbank = db::Database::Open(state.PunktDatenbankPfad);
+        CreatePointDatabase(state);
         Fill();
-        c.GridKooDb.BindRowSource(std::make_unique<DbRowSource>(state.PunktDatenbank, QStringLiteral("Daten"),
-                                                                QStringLiteral("Punkt")));
+        BindPointGrid(c, state);
         c.cmbGeoidmodell.AddItem(QStringLiteral("ohne"));
         c.cmbGeoidmodell.AddItem(QStringLiteral("EGM96 Deutschland"));
         c.cmbGeoidmodell.SetListIndex(1);
@@ -178,16 +173,11 @@ class Program {
     }
 
     // Texts the conversion wrote into the first records.
-    std::array<std::vector<QString>, 2> Pools() {
-        std::array<std::vector<QString>, 2> pools;
-        db::Recordset records = state.PunktDatenbank.OpenTable(QStringLiteral("Daten"));
-        records.MoveFirst();
-        for (std::size_t i = 0; i < kPool; ++i) {
-            pools[0].push_back(records.Field(u"Geoidundulation").textOrEmpty());
-            pools[1].push_back(records.Field(u"sZeZiel").textOrEmpty());
-            records.MoveNext();
-        }
+    TextPools<2> Pools() {
+        const TextPools<2> pools = FirstTexts(
+            state.PunktDatenbank, std::array<QStringView, 2>{u"Geoidundulation", u"sZeZiel"}, kPool);
         // Every position lies inside the grid: a "Fehler" would mean the run measured the wrong thing.
+        db::Recordset records = state.PunktDatenbank.OpenTable(QStringLiteral("Daten"));
         records.MoveLast();
         if (pools[0].front() == QStringLiteral("Fehler") ||
             records.Field(u"sZeZiel").toText() == QStringLiteral("Fehler"))

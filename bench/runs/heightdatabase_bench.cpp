@@ -14,6 +14,8 @@
 // resident memory.
 
 #include "bench/support/memory.h"
+#include "bench/support/pointtable.h"
+#include "bench/support/records.h"
 #include "bench/support/sqlite.h"
 #include "bench/support/stopwatch.h"
 #include "foundation/numtext.h"
@@ -39,10 +41,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#ifndef VERMALTO_BENCH_RECORDS
-#define VERMALTO_BENCH_RECORDS 1'000'000
-#endif
 
 namespace vermalto {
 namespace {
@@ -188,8 +186,7 @@ struct Setup {
         std::vector<QString> eastTexts;
         std::vector<QString> northTexts;
         points = RandomPoints(eastTexts, northTexts);
-        PunktDatenbankErzeugen(state);
-        state.PunktDatenbank = db::Database::Open(state.PunktDatenbankPfad);
+        CreatePointDatabase(state);
         db::Recordset records = state.PunktDatenbank.OpenTable(QStringLiteral("Daten"));
         for (int i = 0; i < kPoints; ++i) {
             records.AddNew();

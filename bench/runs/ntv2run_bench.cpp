@@ -15,6 +15,8 @@
 // The machine is shared: the program and its floor take turns kRounds times, and each is rated by its
 // shortest turn.
 
+#include "bench/support/pointtable.h"
+#include "bench/support/records.h"
 #include "bench/support/stopwatch.h"
 #include "foundation/files.h"
 #include "foundation/numtext.h"
@@ -23,7 +25,6 @@
 #include "geodesy/catalogues.h"
 #include "geodesy/parameterset.h"
 #include "geodesy/systemlookup.h"
-#include "platform/grid/dbrowsource.h"
 #include "platform/services/services.h"
 #include "runs/ntv2cache.h"
 #include "runs/ntv2interpolation.h"
@@ -48,10 +49,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#ifndef VERMALTO_BENCH_RECORDS
-#define VERMALTO_BENCH_RECORDS 1'000'000
-#endif
 
 namespace vermalto {
 namespace {
@@ -204,9 +201,6 @@ const std::array<QStringView, 5> kWalkReads = {u"BgDez", u"LgDez", u"BgDezSek", 
 const std::array<QStringView, 4> kZoneReads = {u"radBgZiel", u"radLgZiel", u"LgDezZiel", u"sYeZiel"};
 const std::array<QStringView, 4> kZoneWrites = {u"Zone", u"EllipsKO", u"sYeZiel", u"sXeZiel"};
 
-template <std::size_t N>
-using Pools = std::array<std::vector<QString>, N>;
-
 // The program after start-up and an import of kRecords points, with "DHDN90 BeTA2007" chosen.
 class Program {
   public:
@@ -217,18 +211,12 @@ class Program {
         if (!QFile::copy(QStringLiteral(VERMALTO_DATA_DIR "/BETA2007.gsa"),
                          state.DatenVerzeichnis + QStringLiteral("BETA2007.gsa")))
             throw std::runtime_error("cannot copy BETA2007.gsa");
-        PunktDatenbankErzeugen(state);
-        state.PunktDatenbank = db::Database::Open(state.PunktDatenbankPfad);
+        CreatePointDatabase(state);
         Fill(points);
-        c.GridKooDb.BindRowSource(std::make_unique<DbRowSource>(state.PunktDatenbank, QStringLiteral("Daten"),
-                                                                QStringLiteral("Punkt")));
+        BindPointGrid(c, state);
 
         BuildCoordinateSystemTable(c);
-        for (const CatalogueColumn& column : CatalogueColumns(Catalogue::NTv2))
-            c.GridNTv2Sys.AddColumn(column.key, column.caption, column.widthTwips);
-        for (const QString& row :
-             CatalogueDatRows(ReadFileText(QStringLiteral(VERMALTO_DATA_DIR "/sys_NTv2.dat"))))
-            c.GridNTv2Sys.AddRow(row);
+        LoadCatalogue(c.GridNTv2Sys, Catalogue::NTv2, QStringLiteral(VERMALTO_DATA_DIR "/sys_NTv2.dat"));
         c.cmbGeoidmodell.AddItem(QStringLiteral("ohne"));
         c.cmbGeoidmodell.SetListIndex(0);
         c.AuswahlTrafoTyp.Select(2);
@@ -257,25 +245,17 @@ class Program {
     }
 
     // The floor: the walk's reads and writes, then the zone change's, with no geodesy.
-    Span Floor(const Pools<16>& walk, const Pools<4>& zone, double& sum) {
+    Span Floor(const TextPools<16>& walk, const TextPools<4>& zone, double& sum) {
         const Stopwatch stopwatch;
-        Pass(kWalkReads, kWalkWrites, walk, sum);
-        Pass(kZoneReads, kZoneWrites, zone, sum);
+        FloorWalk(state.PunktDatenbank, kWalkReads, kWalkWrites, walk, sum);
+        FloorWalk(state.PunktDatenbank, kZoneReads, kZoneWrites, zone, sum);
         return stopwatch.Elapsed();
     }
 
     // Texts the run wrote into the first records, per field.
     template <std::size_t N>
-    Pools<N> TextsOf(const std::array<QStringView, N>& fields) {
-        Pools<N> pools;
-        db::Recordset records = state.PunktDatenbank.OpenTable(QStringLiteral("Daten"));
-        records.MoveFirst();
-        for (std::size_t i = 0; i < kPool; ++i) {
-            for (std::size_t f = 0; f < N; ++f)
-                pools[f].push_back(records.Field(fields[f]).textOrEmpty());
-            records.MoveNext();
-        }
-        return pools;
+    TextPools<N> TextsOf(const std::array<QStringView, N>& fields) {
+        return FirstTexts(state.PunktDatenbank, fields, kPool);
     }
 
     QString Folder() const { return folder_.path(); }
@@ -286,30 +266,6 @@ class Program {
     SharedState state;
 
   private:
-    template <std::size_t R, std::size_t W>
-    void Pass(const std::array<QStringView, R>& reads, const std::array<QStringView, W>& writes,
-              const Pools<W>& pools, double& sum) {
-        db::Recordset records = state.PunktDatenbank.OpenTable(QStringLiteral("Daten"));
-        records.MoveFirst();
-        const int count = records.RecordCount();
-        std::array<int, R> read{};
-        std::array<int, W> write{};
-        for (std::size_t f = 0; f < R; ++f)
-            read[f] = records.FieldIndex(reads[f]);
-        for (std::size_t f = 0; f < W; ++f)
-            write[f] = records.FieldIndex(writes[f]);
-        for (int i = 1; i <= count; ++i) {
-            records.Edit();
-            for (const int field : read)
-                sum += Val(records.Field(field).textOrEmpty());
-            for (std::size_t f = 0; f < W; ++f)
-                records.SetField(write[f], pools[f][static_cast<std::size_t>(i) % kPool]);
-            records.Update();
-            if (i != count) records.MoveNext();
-        }
-        records.Close();
-    }
-
     void Fill(const std::vector<Position>& points) {
         db::Recordset records = state.PunktDatenbank.OpenTable(QStringLiteral("Daten"));
         const QString angle = QStringLiteral("51°30'12.34567\"");
@@ -348,8 +304,8 @@ void RunDirection(benchmark::State& bench, bool forward) {
     const std::vector<Position> points = Positions();
     Program program(points);
     program.Run(forward);  // warm-up: the cache is built, every record gets its target texts
-    const Pools<16> walk = program.TextsOf(kWalkWrites);
-    const Pools<4> zone = program.TextsOf(kZoneWrites);
+    const TextPools<16> walk = program.TextsOf(kWalkWrites);
+    const TextPools<4> zone = program.TextsOf(kZoneWrites);
 
     Span run = kNone, floor = kNone;
     double sum = 0;

@@ -13,6 +13,8 @@
 // time of this thread (steadier on a shared machine), `rate_vs_floor_wall` by elapsed time, `rate_vs_cct`
 // = run / cct by elapsed time.
 
+#include "bench/support/pointtable.h"
+#include "bench/support/records.h"
 #include "bench/support/stopwatch.h"
 #include "foundation/files.h"
 #include "foundation/numtext.h"
@@ -25,7 +27,6 @@
 #include "geodesy/parameterset.h"
 #include "geodesy/systemlookup.h"
 #include "geodesy/systems.h"
-#include "platform/grid/dbrowsource.h"
 #include "platform/services/services.h"
 #include "runs/sevenparameter.h"
 
@@ -47,10 +48,6 @@
 #include <string>
 #include <vector>
 
-#ifndef VERMALTO_BENCH_RECORDS
-#define VERMALTO_BENCH_RECORDS 1'000'000
-#endif
-
 namespace vermalto {
 namespace {
 
@@ -63,6 +60,7 @@ const std::array<QStringView, 17> kTargetFields = {
     u"sXzZiel",   u"sYzZiel",   u"sZzZiel",      u"sHgZiel",      u"radBgZiel", u"radLgZiel",
     u"BgDezZiel", u"LgDezZiel", u"BgDezSekZiel", u"LgDezSekZiel", u"sBgZiel",   u"sLgZiel",
     u"Zone",      u"EllipsKO",  u"sXeZiel",      u"sYeZiel",      u"sZeZiel"};
+const std::array<QStringView, 3> kStartFields = {u"sXz", u"sYz", u"sZz"};
 
 // A random point of the working area on GRS1980 as the import stores it (the start-side fields the run
 // does not read come from small pools: their content does not matter, their size does).
@@ -96,18 +94,13 @@ class Program {
   public:
     Program() {
         state.TempVerzeichnis = folder_.path() + u'/';
-        PunktDatenbankErzeugen(state);
-        state.PunktDatenbank = db::Database::Open(state.PunktDatenbankPfad);
+        CreatePointDatabase(state);
         Fill();
-        c.GridKooDb.BindRowSource(std::make_unique<DbRowSource>(state.PunktDatenbank, QStringLiteral("Daten"),
-                                                                QStringLiteral("Punkt")));
+        BindPointGrid(c, state);
 
         BuildCoordinateSystemTable(c);
-        for (const CatalogueColumn& column : CatalogueColumns(Catalogue::SevenParameter))
-            c.GridTrafoSys.AddColumn(column.key, column.caption, column.widthTwips);
-        for (const QString& row :
-             CatalogueDatRows(ReadFileText(QStringLiteral(VERMALTO_DATA_DIR "/sys_7Parameter.dat"))))
-            c.GridTrafoSys.AddRow(row);
+        LoadCatalogue(c.GridTrafoSys, Catalogue::SevenParameter,
+                      QStringLiteral(VERMALTO_DATA_DIR "/sys_7Parameter.dat"));
         c.cmbGeoidmodell.AddItem(QStringLiteral("ohne"));
         c.cmbGeoidmodell.SetListIndex(0);
         c.AuswahlTrafoTyp.Select(1);
@@ -135,41 +128,14 @@ class Program {
     }
 
     // The floor: the same walk and the same writes, the texts taken from `pools`.
-    Span Floor(const std::array<std::vector<QString>, 17>& pools, double& sum) {
+    Span Floor(const TextPools<17>& pools, double& sum) {
         const Stopwatch stopwatch;
-        db::Recordset records = state.PunktDatenbank.OpenTable(QStringLiteral("Daten"));
-        records.MoveFirst();
-        const int count = records.RecordCount();
-        std::array<int, 17> target{};
-        for (std::size_t f = 0; f < target.size(); ++f)
-            target[f] = records.FieldIndex(kTargetFields[f]);
-        const std::array<int, 3> start = {records.FieldIndex(u"sXz"), records.FieldIndex(u"sYz"),
-                                          records.FieldIndex(u"sZz")};
-        for (int i = 1; i <= count; ++i) {
-            records.Edit();
-            for (const int field : start)
-                sum += Val(records.Field(field).textOrEmpty());
-            for (std::size_t f = 0; f < target.size(); ++f)
-                records.SetField(target[f], pools[f][static_cast<std::size_t>(i) % kPool]);
-            records.Update();
-            if (i != count) records.MoveNext();
-        }
-        records.Close();
+        FloorWalk(state.PunktDatenbank, kStartFields, kTargetFields, pools, sum);
         return stopwatch.Elapsed();
     }
 
     // Texts the run wrote into the first records, per target field.
-    std::array<std::vector<QString>, 17> TargetPools() {
-        std::array<std::vector<QString>, 17> pools;
-        db::Recordset records = state.PunktDatenbank.OpenTable(QStringLiteral("Daten"));
-        records.MoveFirst();
-        for (std::size_t i = 0; i < kPool; ++i) {
-            for (std::size_t f = 0; f < pools.size(); ++f)
-                pools[f].push_back(records.Field(kTargetFields[f]).textOrEmpty());
-            records.MoveNext();
-        }
-        return pools;
-    }
+    TextPools<17> TargetPools() { return FirstTexts(state.PunktDatenbank, kTargetFields, kPool); }
 
     // The start coordinates as cct reads them, one point per line.
     QString WriteStartText() {
@@ -282,7 +248,7 @@ Span Shortest(const Span& a, const Span& b) {
 void BM_SevenParameterRun(benchmark::State& bench) {
     Program program;
     program.Run();  // warm-up: every record gets its target texts
-    const std::array<std::vector<QString>, 17> pools = program.TargetPools();
+    const TextPools<17> pools = program.TargetPools();
     const QString startText = program.WriteStartText();
 
     constexpr double kNone = 1e300;

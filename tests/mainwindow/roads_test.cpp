@@ -15,6 +15,7 @@
 #include "runs/ntv2interpolation.h"
 #include "runs/ntv2output.h"
 #include "tests/runs/ntv2/currentfolder.h"
+#include "tests/support/storedrecords.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -65,7 +66,7 @@ struct StartChoice {
 };
 
 // Field texts of a record of table "Daten" by name; "<null>" for a field without value.
-using Record = QHash<QString, QString>;
+using Record = testing::StoredRecord;
 
 // The window's roads with the user's files in a folder of their own and the dialogs answered by script.
 class Roads : public MainWindow {
@@ -116,22 +117,7 @@ class Roads : public MainWindow {
 
     // The records of "Daten" in id order with the given fields.
     std::vector<Record> Records(const QStringList& fields) {
-        std::vector<Record> records;
-        db::Database database = db::Database::Open(form->State().PunktDatenbankPfad);
-        db::Recordset rows = database.OpenRecordset(QStringLiteral("SELECT ") + fields.join(u',') +
-                                                    QStringLiteral(" FROM Daten ORDER BY id"));
-        while (!rows.Eof()) {
-            Record record;
-            for (int f = 0; f < rows.FieldCount(); ++f) {
-                const db::Value value = rows.Field(f);
-                record.insert(rows.FieldName(f), value.isNull() ? QStringLiteral("<null>") : value.toText());
-            }
-            records.push_back(record);
-            rows.MoveNext();
-        }
-        rows.Close();
-        database.Close();
-        return records;
+        return testing::StoredRecords(form->State().PunktDatenbankPfad, fields.join(u','));
     }
 
     QStringList PointNumbers() {

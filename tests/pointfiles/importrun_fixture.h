@@ -13,6 +13,7 @@
 #include "platform/services/services.h"
 #include "pointfiles/importclean.h"
 #include "pointfiles/importrun.h"
+#include "tests/support/storedrecords.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -40,7 +41,7 @@ inline constexpr int kKrassowski = 1;
 inline constexpr int kBessel = 2;
 inline constexpr int kWgs1984 = 3;
 
-using StoredRecord = QHash<QString, QString>;
+using vermalto::testing::StoredRecord;
 
 class ImportRun : public ::testing::Test {
   protected:
@@ -90,22 +91,7 @@ class ImportRun : public ::testing::Test {
     }
 
     // Every record in id order; a field without value reads "<null>".
-    std::vector<StoredRecord> Records() {
-        std::vector<StoredRecord> records;
-        db::Database database = db::Database::Open(state.PunktDatenbankPfad);
-        db::Recordset rows = database.OpenRecordset(QStringLiteral("SELECT * FROM Daten ORDER BY id"));
-        while (!rows.Eof()) {
-            StoredRecord record;
-            for (int f = 0; f < rows.FieldCount(); ++f) {
-                const db::Value value = rows.Field(f);
-                record.insert(rows.FieldName(f), value.isNull() ? QStringLiteral("<null>") : value.toText());
-            }
-            records.push_back(record);
-            rows.MoveNext();
-        }
-        rows.Close();
-        return records;
-    }
+    std::vector<StoredRecord> Records() { return testing::StoredRecords(state.PunktDatenbankPfad); }
 
     QStringList Messages() const { return services.MessageTexts(); }
 
