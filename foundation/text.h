@@ -9,7 +9,6 @@
 
 namespace vermalto {
 
-
 // --- Fields ---------------------------------------------------------------------------------------------
 // A text is split at every occurrence of the separator: two separators in a row give an empty field, a
 // separator at either end an empty first or last field, an empty separator the whole text as one field.

@@ -110,8 +110,7 @@ TEST_F(PointDbTest, PointNumberAlignment) {
         {"A 12", "                A 12"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AlignedPointNumber(QString::fromUtf8(c.punkt)), QString::fromUtf8(c.stored))
-            << c.punkt;
+        EXPECT_EQ(AlignedPointNumber(QString::fromUtf8(c.punkt)), QString::fromUtf8(c.stored)) << c.punkt;
 }
 
 TEST_F(PointDbTest, AlignedPointNumbersSortByValueAndMayRepeat) {
