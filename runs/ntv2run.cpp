@@ -29,8 +29,6 @@ const QString kTitle = QStringLiteral("NTv2");
 const QString kFailureTitle = QStringLiteral("Umrechnung NTv2");
 const QString kOhne = QStringLiteral("ohne");
 const QString kProgressText = QStringLiteral(" Zeilen, Transformation NTv2...");
-const QString kSystemparameterFehlen = QStringLiteral("Systemparameter fehlen! Abbruch!");
-const QString kDatenFehlen = QStringLiteral("Daten fehlen! Abbruch!");
 
 void Message(const QString& text, const QString& title = kTitle) {
     CurrentServices().MsgBox(text, vbOKOnly | vbCritical, title);

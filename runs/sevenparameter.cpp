@@ -26,8 +26,6 @@ const QString kBursaWolf = QStringLiteral("Bursa Wolf");
 const QString kMolodenskyBadekas = QStringLiteral("Molodensky Badekas");
 const QString kProgressText = QStringLiteral(" Zeilen, umgerechnet...");
 
-const QString kSystemparameterFehlen = QStringLiteral("Systemparameter fehlen! Abbruch!");
-const QString kDatenFehlen = QStringLiteral("Daten fehlen! Abbruch!");
 const QString kRueckNichtZulaessig = QStringLiteral(
     "Eine Rücktransformation für das Modell: \"Molodensky Badekas\" ist nicht zulässig! Abbruch!");
 const QString kZonenTitel = QStringLiteral("unterschiedlichen Zonen/Meridianstreifen");

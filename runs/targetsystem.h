@@ -42,6 +42,10 @@ TargetPlane ToTargetPlane(const TargetSystem& target, QStringView longitudeText,
 // The status panels of the target zone, scale and false easting, shown for the first point of a walk.
 void ShowTargetPanels(MainWindowControls& c, const EllipsoidDaten& b);
 
+// The refusals both runs share: no start or target system, an empty point table.
+inline const QString kSystemparameterFehlen = QStringLiteral("Systemparameter fehlen! Abbruch!");
+inline const QString kDatenFehlen = QStringLiteral("Daten fehlen! Abbruch!");
+
 // The message of a direction the start system does not fit.
 QString DirectionMessage(const QString& direction, const QString& system);
 
