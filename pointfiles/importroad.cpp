@@ -84,6 +84,8 @@ bool ImportRoad(MainWindowControls& controls, SharedState& state, const ToolbarR
         SharedState& state;
         ~WorkingCopy() { RemoveImportWorkingCopy(state); }
     } workingCopy{state};
+    // The working copy could not be made (its message is shown): nothing to read, the loaded points stay.
+    if (state.ImportArbeitsDatei.isEmpty()) return false;
 
     if (roads.showStartData) roads.showStartData();
     bool isIndex = false;

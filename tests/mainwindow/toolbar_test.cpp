@@ -112,6 +112,21 @@ TEST_F(MainWindow, CancelledOpenDialogEndsTheImportWithoutTheTail) {
     EXPECT_EQ(c.GridKooDb.RowCount(), 1);
 }
 
+TEST_F(MainWindow, ImportEndsWhenTheWorkingCopyCannotBeMade) {
+    Start();
+    int startDataShown = 0;
+    form->showStartDataDialog = [&](FormLumetraSystemAuswahl&) { ++startDataShown; };
+    const QString file = tempFolder.path() + QStringLiteral("/punkte.txt");
+    WriteBytes(file, "1 0 33389000.000 5819000.000 34.000\r\n");
+    form->State().TempVerzeichnis = tempFolder.path() + QStringLiteral("/no/such/folder/");
+    services.ClearRecord();
+    services.QueueOpenAnswer(ScriptedServices::DialogAnswer::Choose(file, 1));
+    form->Controls().Coolbar2.ClickButton(kBtnDbOeffnen);
+    EXPECT_EQ(startDataShown, 0);
+    EXPECT_EQ(services.messages.size(), 1u) << services.MessageTexts().join(" | ").toStdString();
+    EXPECT_FALSE(form->Busy());
+}
+
 TEST_F(MainWindow, TailDisablesTheStartButtonWithTypeOhneOnlyWhenPointsAreLoaded) {
     Start();
     MainWindowControls& c = form->Controls();
