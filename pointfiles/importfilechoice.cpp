@@ -1,5 +1,7 @@
 #include "pointfiles/importfilechoice.h"
 
+#include "pointfiles/importclean.h"
+
 #include "foundation/files.h"
 #include "foundation/lineend.h"
 #include "foundation/text.h"
@@ -98,11 +100,6 @@ bool MakeWorkingCopy(const QString& source, const QString& copy, QString& failur
     return !NeedsUtf8Repair(copy) || CopyWithUtf8Repair(copy, copy, failure);
 }
 
-void RemoveWorkingCopy(SharedState& state) {
-    if (!state.ImportArbeitsDatei.isEmpty()) QFile::remove(state.ImportArbeitsDatei);
-    state.ImportArbeitsDatei.clear();
-}
-
 // Steps 1 to 3 of the choice: the parameter-set list's text, the dialog's filters, the dialog. True when a
 // file was confirmed.
 bool ShowImportDialog(MainWindowControls& c) {
@@ -113,6 +110,11 @@ bool ShowImportDialog(MainWindowControls& c) {
 }
 
 }  // namespace
+
+void RemoveImportWorkingCopy(SharedState& state) {
+    if (!state.ImportArbeitsDatei.isEmpty()) QFile::remove(state.ImportArbeitsDatei);
+    state.ImportArbeitsDatei.clear();
+}
 
 QString ImportWorkingCopy(const QString& source, const QString& folder) {
     if (!FileExists(source)) return {};
@@ -128,9 +130,7 @@ QString ImportWorkingCopy(const QString& source, const QString& folder) {
 }
 
 QString ImportFilePanelText(const QString& path) {
-    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return QStringLiteral("...\\") + TrimBlanks(QStringView(path).mid(cut + 1)).toString() +
-           QStringLiteral("  ");
+    return QStringLiteral("...\\") + LastPathComponent(path) + QStringLiteral("  ");
 }
 
 void ImportDateiWaehlen(MainWindowControls& c, SharedState& state) {
@@ -143,7 +143,7 @@ void ImportDateiWaehlen(MainWindowControls& c, SharedState& state) {
     // path last confirmed.
     for (;;) {
         state.ImportDatei = dialog.fileName;
-        RemoveWorkingCopy(state);
+        RemoveImportWorkingCopy(state);
         state.ImportArbeitsDatei = ImportWorkingCopy(state.ImportDatei, state.TempVerzeichnis);
         if (FileExists(state.ImportDatei)) break;
         dialog.fileName.clear();

@@ -32,6 +32,9 @@ void ImportDateiWaehlen(MainWindowControls& controls, SharedState& state);
 // and every UTF-8 degree sign becomes the Windows-1252 "°". A missing source gives "" without a message.
 QString ImportWorkingCopy(const QString& source, const QString& folder);
 
+// Removes the working copy of the last chosen file, if any.
+void RemoveImportWorkingCopy(SharedState& state);
+
 // The text of status-bar panel 2 for an import file: "...\" + the last component of the path (split at
 // "/" and at "\"), without leading and trailing blanks, + two blanks.
 QString ImportFilePanelText(const QString& path);

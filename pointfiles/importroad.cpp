@@ -10,8 +10,6 @@
 #include "pointfiles/importrun.h"
 #include "runs/geoidheights.h"
 
-#include <QFile>
-
 namespace vermalto {
 
 namespace {
@@ -70,11 +68,6 @@ void LimeShipPreset(MainWindowControls& controls) {
 }
 
 }  // namespace
-
-void RemoveImportWorkingCopy(SharedState& state) {
-    if (!state.ImportArbeitsDatei.isEmpty()) QFile::remove(state.ImportArbeitsDatei);
-    state.ImportArbeitsDatei.clear();
-}
 
 bool ImportRoad(MainWindowControls& controls, SharedState& state, const ToolbarRoads& roads) {
     if (IsOrveName(controls.CommonDialog1.fileName)) controls.CommonDialog1.filterIndex = kFilterOrve;

@@ -41,7 +41,4 @@ void CommonTail(MainWindowControls& controls, SharedState& state, const ToolbarR
 // "Fehlermeldung Vermalto"), busy state ended, the geographic preset, the start button disabled.
 void ToolbarFailure(MainWindowControls& controls, SharedState& state, const QString& description);
 
-// Removes the import's working copy of the user's file.
-void RemoveImportWorkingCopy(SharedState& state);
-
 }  // namespace vermalto
