@@ -1,10 +1,10 @@
 #include "foundation/dao.h"
 
-#include "foundation/errors.h"
-#include "foundation/files.h"
-#include "foundation/text.h"
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/services.h"
+#include "base/text.h"
 #include "platform/db/filelocks.h"
-#include "platform/services/services.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "foundation/maincontrols.h"
 
-#include "foundation/numtext.h"
+#include "base/numtext.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "foundation/pointdb.h"
 
-#include "foundation/text.h"
+#include "base/text.h"
 #include "platform/db/filelocks.h"
 
 namespace vermalto {

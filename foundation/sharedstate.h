@@ -3,8 +3,8 @@
 // the working ellipsoid records, the geoid choice, the import and export choices. The main window owns
 // one SharedState and passes it by reference to every operation; nothing of it lives in a global.
 
+#include "base/decimalsep.h"
 #include "foundation/busy.h"
-#include "foundation/decimalsep.h"
 #include "foundation/ellipsoidrecord.h"
 #include "platform/db/database.h"
 

@@ -5,8 +5,8 @@
 // the path's last part hold what they promise. A number too large for a double ends the lines with the
 // program's own failure, as it ends the import run.
 
-#include "foundation/errors.h"
-#include "foundation/text.h"
+#include "base/errors.h"
+#include "base/text.h"
 #include "pointfiles/importclean.h"
 
 #include <QString>

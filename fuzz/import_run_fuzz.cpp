@@ -5,13 +5,13 @@
 // ends or reports its failure with a message; it never rewrites the file it reads, stores no more records
 // than the file has lines, and leaves the point database open.
 
+#include "base/services.h"
 #include "foundation/maincontrols.h"
 #include "foundation/pointdb.h"
 #include "foundation/sharedstate.h"
 #include "fuzzfiles.h"
 #include "geodesy/systemlookup.h"
 #include "platform/db/database.h"
-#include "platform/services/services.h"
 #include "pointfiles/importrun.h"
 
 #include <QDir>

@@ -2,15 +2,15 @@
 // fail with the program's own failure, a failed build leaves neither the cache nor its temporary database,
 // and a built cache is fresh and gives the same interpolations read by seeks and read into memory.
 
-#include "foundation/errors.h"
+#include "base/errors.h"
+#include "base/services.h"
 #include "foundation/sharedstate.h"
 #include "fuzzfiles.h"
 #include "platform/db/database.h"
 #include "platform/db/filelocks.h"
-#include "platform/services/services.h"
-#include "runs/ntv2cache.h"
-#include "runs/ntv2file.h"
-#include "runs/ntv2interpolation.h"
+#include "runs/ntv2/ntv2cache.h"
+#include "runs/ntv2/ntv2file.h"
+#include "runs/ntv2/ntv2interpolation.h"
 
 #include <QDir>
 #include <QFile>

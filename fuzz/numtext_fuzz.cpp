@@ -3,8 +3,8 @@
 // the independent reading), the masks with exactly their decimals. Reading a text fails only with the
 // program's own error kinds.
 
-#include "foundation/errors.h"
-#include "foundation/numtext.h"
+#include "base/errors.h"
+#include "base/numtext.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,7 +1,7 @@
 // The text rules on arbitrary texts: replacing, trimming, fields and lines. Texts come either as UTF-8 or
 // over the three letters "a", "b" and " ", where repeated replacing grows, shrinks and moves occurrences.
 
-#include "foundation/text.h"
+#include "base/text.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

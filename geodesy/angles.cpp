@@ -1,8 +1,8 @@
 #include "geodesy/angles.h"
 
-#include "foundation/errors.h"
-#include "foundation/numtext.h"
-#include "foundation/text.h"
+#include "base/errors.h"
+#include "base/numtext.h"
+#include "base/text.h"
 
 #include <array>
 #include <cmath>

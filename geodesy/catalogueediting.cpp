@@ -1,13 +1,13 @@
 #include "geodesy/catalogueediting.h"
 
-#include "foundation/codec.h"
-#include "foundation/errors.h"
-#include "foundation/files.h"
-#include "foundation/lineend.h"
-#include "foundation/numtext.h"
-#include "foundation/text.h"
+#include "base/codec.h"
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/lineend.h"
+#include "base/numtext.h"
+#include "base/services.h"
+#include "base/text.h"
 #include "geodesy/catalogues.h"
-#include "platform/services/services.h"
 
 #include <QFile>
 

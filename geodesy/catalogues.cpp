@@ -1,9 +1,9 @@
 #include "geodesy/catalogues.h"
 
-#include "foundation/errors.h"
-#include "foundation/files.h"
-#include "foundation/text.h"
-#include "platform/services/services.h"
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/services.h"
+#include "base/text.h"
 
 namespace vermalto {
 

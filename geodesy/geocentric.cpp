@@ -1,6 +1,6 @@
 #include "geodesy/geocentric.h"
 
-#include "foundation/numtext.h"
+#include "base/numtext.h"
 #include "geodesy/angles.h"
 
 #include <cmath>

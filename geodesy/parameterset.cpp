@@ -1,6 +1,6 @@
 #include "geodesy/parameterset.h"
 
-#include "foundation/text.h"
+#include "base/text.h"
 #include "platform/ui/controls.h"
 
 namespace vermalto {

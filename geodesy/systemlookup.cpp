@@ -1,9 +1,9 @@
 #include "geodesy/systemlookup.h"
 
-#include "foundation/numtext.h"
+#include "base/numtext.h"
+#include "base/services.h"
 #include "geodesy/systems.h"
 #include "geodesy/zones.h"
-#include "platform/services/services.h"
 
 namespace vermalto {
 

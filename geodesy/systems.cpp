@@ -1,6 +1,6 @@
 #include "geodesy/systems.h"
 
-#include "foundation/numtext.h"
+#include "base/numtext.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "geodesy/zones.h"
 
-#include "foundation/numtext.h"
-#include "platform/services/services.h"
+#include "base/numtext.h"
+#include "base/services.h"
 
 namespace vermalto {
 

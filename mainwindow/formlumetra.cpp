@@ -1,8 +1,9 @@
 #include "mainwindow/formlumetra.h"
 
+#include "base/decimalsep.h"
+#include "base/files.h"
+#include "base/services.h"
 #include "foundation/dao.h"
-#include "foundation/decimalsep.h"
-#include "foundation/files.h"
 #include "foundation/pointdb.h"
 #include "geodesy/catalogueediting.h"
 #include "geodesy/parameterset.h"
@@ -13,8 +14,7 @@
 #include "mainwindow/version.h"
 #include "mainwindow/zonebuttons.h"
 #include "platform/db/filelocks.h"
-#include "platform/services/services.h"
-#include "runs/quasigeoid.h"
+#include "runs/heights/quasigeoid.h"
 #include "runs/runstart.h"
 
 #include <QDir>

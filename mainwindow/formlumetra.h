@@ -11,7 +11,7 @@
 // command of the toolbar, the buttons or the grids runs, further such commands are refused (one busy flag),
 // so no operation can pull the point table from under another.
 
-#include "foundation/errors.h"
+#include "base/errors.h"
 #include "foundation/maincontrols.h"
 #include "foundation/sharedstate.h"
 #include "geodesy/catalogues.h"

@@ -1,8 +1,8 @@
 #include "mainwindow/maplink.h"
 
-#include "foundation/errors.h"
-#include "foundation/numtext.h"
-#include "platform/services/services.h"
+#include "base/errors.h"
+#include "base/numtext.h"
+#include "base/services.h"
 
 #include <QByteArray>
 #include <QUrl>

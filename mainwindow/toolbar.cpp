@@ -1,17 +1,17 @@
 // The toolbar's commands, its drop-down menu and the command-line timer of the main window.
 
-#include "foundation/errors.h"
-#include "foundation/files.h"
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/services.h"
 #include "mainwindow/columnviews.h"
 #include "mainwindow/formlumetra.h"
 #include "mainwindow/maplink.h"
-#include "platform/services/services.h"
 #include "pointfiles/exportroad.h"
 #include "pointfiles/importroad.h"
-#include "runs/ntv2nodes.h"
-#include "runs/ntv2output.h"
-#include "runs/ntv2targets.h"
-#include "runs/ntv2validity.h"
+#include "runs/ntv2/ntv2nodes.h"
+#include "runs/ntv2/ntv2output.h"
+#include "runs/ntv2/ntv2targets.h"
+#include "runs/ntv2/ntv2validity.h"
 
 #include <exception>
 

@@ -1,10 +1,10 @@
 #include "mainwindow/trafochoice.h"
 
+#include "base/services.h"
+#include "base/text.h"
 #include "foundation/busy.h"
-#include "foundation/text.h"
 #include "geodesy/parameterset.h"
 #include "mainwindow/columnviews.h"
-#include "platform/services/services.h"
 
 namespace vermalto {
 

@@ -1,6 +1,6 @@
 #include "mainwindow/version.h"
 
-#include "foundation/numtext.h"
+#include "base/numtext.h"
 
 namespace vermalto {
 

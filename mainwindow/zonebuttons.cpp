@@ -1,8 +1,8 @@
 #include "mainwindow/zonebuttons.h"
 
-#include "foundation/numtext.h"
+#include "base/numtext.h"
+#include "base/services.h"
 #include "geodesy/systemlookup.h"
-#include "platform/services/services.h"
 
 namespace vermalto {
 

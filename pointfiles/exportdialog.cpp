@@ -1,8 +1,8 @@
 #include "pointfiles/exportdialog.h"
 
+#include "base/numtext.h"
+#include "base/services.h"
 #include "foundation/busy.h"
-#include "foundation/numtext.h"
-#include "platform/services/services.h"
 #include "pointfiles/exportroad.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "pointfiles/exportroad.h"
 
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/services.h"
 #include "foundation/busy.h"
-#include "foundation/errors.h"
-#include "foundation/files.h"
-#include "platform/services/services.h"
 #include "pointfiles/exportwriters.h"
 #include "pointfiles/limeshipwriters.h"
 

@@ -1,13 +1,13 @@
 #include "pointfiles/exportwriters.h"
 
+#include "base/codec.h"
+#include "base/errors.h"
+#include "base/numtext.h"
+#include "base/services.h"
+#include "base/text.h"
 #include "foundation/busy.h"
-#include "foundation/codec.h"
-#include "foundation/errors.h"
-#include "foundation/numtext.h"
 #include "foundation/pointdb.h"
-#include "foundation/text.h"
 #include "platform/db/database.h"
-#include "platform/services/services.h"
 #include "pointfiles/xlsworkbook.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "pointfiles/importclean.h"
 
-#include "foundation/numtext.h"
-#include "foundation/text.h"
+#include "base/numtext.h"
+#include "base/text.h"
 
 #include <algorithm>
 #include <utility>

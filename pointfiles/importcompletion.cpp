@@ -1,13 +1,13 @@
 #include "pointfiles/importcompletion.h"
 
+#include "base/errors.h"
+#include "base/numtext.h"
+#include "base/text.h"
 #include "foundation/busy.h"
-#include "foundation/errors.h"
-#include "foundation/numtext.h"
-#include "foundation/text.h"
 #include "geodesy/angles.h"
 #include "geodesy/zones.h"
 #include "platform/grid/dbrowsource.h"
-#include "runs/geoidheights.h"
+#include "runs/heights/geoidheights.h"
 
 #include <memory>
 

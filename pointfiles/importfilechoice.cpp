@@ -2,10 +2,10 @@
 
 #include "pointfiles/importclean.h"
 
-#include "foundation/files.h"
-#include "foundation/lineend.h"
-#include "foundation/text.h"
-#include "platform/services/services.h"
+#include "base/files.h"
+#include "base/lineend.h"
+#include "base/services.h"
+#include "base/text.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,17 +1,17 @@
 #include "pointfiles/importmodes.h"
 
+#include "base/codec.h"
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/numtext.h"
+#include "base/services.h"
+#include "base/text.h"
 #include "foundation/busy.h"
-#include "foundation/codec.h"
 #include "foundation/dao.h"
-#include "foundation/errors.h"
-#include "foundation/files.h"
-#include "foundation/numtext.h"
 #include "foundation/pointdb.h"
-#include "foundation/text.h"
 #include "platform/db/filelocks.h"
 #include "platform/grid/dbrowsource.h"
-#include "platform/services/services.h"
-#include "runs/geoidtool.h"
+#include "runs/heights/geoidtool.h"
 
 #include <QFile>
 

@@ -1,12 +1,12 @@
 #include "pointfiles/importrecords.h"
 
-#include "foundation/errors.h"
-#include "foundation/numtext.h"
-#include "foundation/text.h"
+#include "base/errors.h"
+#include "base/numtext.h"
+#include "base/services.h"
+#include "base/text.h"
 #include "geodesy/angles.h"
 #include "geodesy/geocentric.h"
 #include "geodesy/zones.h"
-#include "platform/services/services.h"
 
 namespace vermalto {
 

@@ -1,14 +1,14 @@
 #include "pointfiles/importroad.h"
 
+#include "base/errors.h"
+#include "base/services.h"
+#include "base/text.h"
 #include "foundation/busy.h"
-#include "foundation/errors.h"
-#include "foundation/text.h"
 #include "geodesy/systemlookup.h"
-#include "platform/services/services.h"
 #include "pointfiles/importfilechoice.h"
 #include "pointfiles/importmodes.h"
 #include "pointfiles/importrun.h"
-#include "runs/geoidheights.h"
+#include "runs/heights/geoidheights.h"
 
 namespace vermalto {
 

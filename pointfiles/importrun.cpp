@@ -1,18 +1,18 @@
 #include "pointfiles/importrun.h"
 
+#include "base/codec.h"
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/numtext.h"
+#include "base/services.h"
+#include "base/text.h"
 #include "foundation/busy.h"
-#include "foundation/codec.h"
 #include "foundation/dao.h"
-#include "foundation/errors.h"
-#include "foundation/files.h"
-#include "foundation/numtext.h"
-#include "foundation/text.h"
 #include "geodesy/projection.h"
-#include "platform/services/services.h"
 #include "pointfiles/importclean.h"
 #include "pointfiles/importcompletion.h"
 #include "pointfiles/importrecords.h"
-#include "runs/geoidtool.h"
+#include "runs/heights/geoidtool.h"
 
 #include <QByteArray>
 #include <QFile>

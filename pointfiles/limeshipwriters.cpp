@@ -1,11 +1,11 @@
 #include "pointfiles/limeshipwriters.h"
 
+#include "base/errors.h"
+#include "base/numtext.h"
+#include "base/services.h"
+#include "base/text.h"
 #include "foundation/busy.h"
-#include "foundation/errors.h"
-#include "foundation/numtext.h"
-#include "foundation/text.h"
 #include "platform/db/database.h"
-#include "platform/services/services.h"
 #include "pointfiles/exportwriters.h"
 
 #include <QStringList>

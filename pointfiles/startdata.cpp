@@ -1,9 +1,9 @@
 #include "pointfiles/startdata.h"
 
+#include "base/numtext.h"
+#include "base/services.h"
 #include "foundation/busy.h"
-#include "foundation/numtext.h"
-#include "platform/services/services.h"
-#include "runs/quasigeoid.h"
+#include "runs/heights/quasigeoid.h"
 
 namespace vermalto {
 

@@ -1,7 +1,7 @@
 #include "pointfiles/xlsworkbook.h"
 
-#include "foundation/errors.h"
-#include "foundation/numtext.h"
+#include "base/errors.h"
+#include "base/numtext.h"
 
 #include <QSaveFile>
 

@@ -1,10 +1,10 @@
 #include "runs/runstart.h"
 
+#include "base/errors.h"
 #include "foundation/busy.h"
-#include "foundation/errors.h"
-#include "runs/geoidheights.h"
-#include "runs/heightdatabase.h"
-#include "runs/ntv2run.h"
+#include "runs/heights/geoidheights.h"
+#include "runs/heights/heightdatabase.h"
+#include "runs/ntv2/ntv2run.h"
 #include "runs/sevenparameter.h"
 #include "runs/zonechange.h"
 

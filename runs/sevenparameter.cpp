@@ -1,13 +1,13 @@
 #include "runs/sevenparameter.h"
 
+#include "base/errors.h"
+#include "base/numtext.h"
+#include "base/services.h"
+#include "base/text.h"
 #include "foundation/busy.h"
-#include "foundation/errors.h"
-#include "foundation/numtext.h"
-#include "foundation/text.h"
 #include "geodesy/angles.h"
 #include "geodesy/geocentric.h"
 #include "geodesy/systemlookup.h"
-#include "platform/services/services.h"
 #include "runs/targetsystem.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "runs/targetsystem.h"
 
-#include "foundation/numtext.h"
+#include "base/numtext.h"
 #include "geodesy/systems.h"
 #include "geodesy/zones.h"
 

@@ -1,13 +1,13 @@
 #include "runs/zonechange.h"
 
+#include "base/errors.h"
+#include "base/numtext.h"
+#include "base/services.h"
+#include "base/text.h"
 #include "foundation/busy.h"
-#include "foundation/errors.h"
-#include "foundation/numtext.h"
-#include "foundation/text.h"
 #include "geodesy/projection.h"
 #include "geodesy/systems.h"
 #include "geodesy/zones.h"
-#include "platform/services/services.h"
 
 #include <exception>
 #include <optional>

@@ -18,12 +18,12 @@
 // the slowest and the mean window and `time_vs_floor` = the program's time over the floor's (3); the peak
 // resident memory of the program's part. Run with --benchmark_repetitions=3 for several figures.
 
+#include "base/numtext.h"
 #include "bench/support/memory.h"
 #include "bench/support/records.h"
 #include "bench/support/sqlite.h"
 #include "bench/support/stopwatch.h"
 #include "foundation/dao.h"
-#include "foundation/numtext.h"
 #include "foundation/pointdb.h"
 #include "foundation/sharedstate.h"
 #include "platform/db/filelocks.h"

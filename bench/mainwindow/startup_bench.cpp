@@ -1,9 +1,9 @@
 // Start-up of the main window with the shipped data folder: window created, start-up run (catalogues,
 // coordinate-system table, point database), shown and drawn once. Runs offscreen.
 
+#include "base/services.h"
 #include "mainwindow/formlumetra.h"
 #include "mainwindow/window.h"
-#include "platform/services/services.h"
 
 #include <QApplication>
 #include <QDir>

@@ -16,16 +16,16 @@
 // `xls_vs_csv` = the workbook's time over the csv export's (elapsed; `xls_vs_csv_cpu` by CPU time of this
 // thread).
 
+#include "base/numtext.h"
+#include "base/services.h"
 #include "bench/support/records.h"
 #include "bench/support/sqlite.h"
 #include "bench/support/stopwatch.h"
 #include "foundation/maincontrols.h"
-#include "foundation/numtext.h"
 #include "foundation/pointdb.h"
 #include "foundation/sharedstate.h"
 #include "platform/db/database.h"
 #include "platform/grid/dbrowsource.h"
-#include "platform/services/services.h"
 #include "pointfiles/exportwriters.h"
 
 #include <QDir>

@@ -14,18 +14,18 @@
 // Beside them, the number and angle texts one projected line costs (formatting and reading back), to show
 // how much of the import lies in text rather than in the database.
 
+#include "base/numtext.h"
+#include "base/services.h"
 #include "bench/support/memory.h"
 #include "bench/support/sqlite.h"
 #include "bench/support/stopwatch.h"
 #include "foundation/dao.h"
 #include "foundation/maincontrols.h"
-#include "foundation/numtext.h"
 #include "foundation/pointdb.h"
 #include "foundation/sharedstate.h"
 #include "geodesy/angles.h"
 #include "geodesy/systemlookup.h"
 #include "platform/db/database.h"
-#include "platform/services/services.h"
 #include "pointfiles/importrun.h"
 
 #include <QByteArray>

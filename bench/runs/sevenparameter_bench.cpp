@@ -13,21 +13,21 @@
 // time of this thread (steadier on a shared machine), `rate_vs_floor_wall` by elapsed time, `rate_vs_cct`
 // = run / cct by elapsed time.
 
+#include "base/files.h"
+#include "base/numtext.h"
+#include "base/services.h"
+#include "base/text.h"
 #include "bench/support/pointtable.h"
 #include "bench/support/records.h"
 #include "bench/support/stopwatch.h"
-#include "foundation/files.h"
-#include "foundation/numtext.h"
 #include "foundation/pointdb.h"
 #include "foundation/sharedstate.h"
-#include "foundation/text.h"
 #include "geodesy/angles.h"
 #include "geodesy/catalogues.h"
 #include "geodesy/geocentric.h"
 #include "geodesy/parameterset.h"
 #include "geodesy/systemlookup.h"
 #include "geodesy/systems.h"
-#include "platform/services/services.h"
 #include "runs/sevenparameter.h"
 
 #include <QDir>

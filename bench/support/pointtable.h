@@ -3,9 +3,9 @@
 // "Daten", a catalogue loaded into its grid, and the floor's walk that reads and writes the same fields as a
 // run with texts taken from pools.
 
-#include "foundation/files.h"
+#include "base/files.h"
+#include "base/numtext.h"
 #include "foundation/maincontrols.h"
-#include "foundation/numtext.h"
 #include "foundation/pointdb.h"
 #include "foundation/sharedstate.h"
 #include "geodesy/catalogues.h"

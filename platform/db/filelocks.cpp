@@ -1,6 +1,6 @@
 #include "platform/db/filelocks.h"
 
-#include "foundation/errors.h"
+#include "base/errors.h"
 #include "platform/db/internal.h"
 
 #include <QDir>

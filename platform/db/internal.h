@@ -1,7 +1,7 @@
 #pragma once
 // Inner parts of the database engine, shared by its source files only.
 
-#include "foundation/errors.h"
+#include "base/errors.h"
 #include "platform/db/database.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "platform/db/database.h"
 #include "platform/db/internal.h"
 
-#include "foundation/numtext.h"
+#include "base/numtext.h"
 
 #include <QRegularExpression>
 

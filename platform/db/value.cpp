@@ -1,7 +1,7 @@
 #include "platform/db/value.h"
 
-#include "foundation/errors.h"
-#include "foundation/numtext.h"
+#include "base/errors.h"
+#include "base/numtext.h"
 
 namespace vermalto::db {
 

@@ -1,6 +1,6 @@
 #include "platform/grid/dbrowsource.h"
 
-#include "foundation/errors.h"
+#include "base/errors.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
 #include "platform/grid/gridfile.h"
 
-#include "foundation/codec.h"
-#include "foundation/numtext.h"
-#include "foundation/text.h"
+#include "base/codec.h"
+#include "base/numtext.h"
+#include "base/text.h"
 
 #include <QSaveFile>
 

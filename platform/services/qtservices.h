@@ -2,7 +2,7 @@
 // The services on screen: Qt message, input and file dialogs, the desktop's browser and document opener,
 // processes through QProcess, and the application's event loop and cursor.
 
-#include "platform/services/services.h"
+#include "base/services.h"
 
 class QCoreApplication;
 

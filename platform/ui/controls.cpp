@@ -1,6 +1,6 @@
 #include "platform/ui/controls.h"
 
-#include "foundation/text.h"
+#include "base/text.h"
 
 #include <QColor>
 #include <QGuiApplication>

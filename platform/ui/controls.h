@@ -11,7 +11,7 @@
 // Colours are the program's 32-bit values (0xC0C0FF, system colour 0x8000000F); measures are twips (15 per
 // pixel) except where a control says pixels (the toolbar).
 
-#include "platform/services/services.h"
+#include "base/services.h"
 
 #include <QString>
 #include <QStringList>

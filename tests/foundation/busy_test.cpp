@@ -1,7 +1,7 @@
 #include "foundation/busy.h"
 
-#include "foundation/errors.h"
-#include "platform/services/services.h"
+#include "base/errors.h"
+#include "base/services.h"
 #include "platform/ui/controls.h"
 
 #include <gtest/gtest.h>

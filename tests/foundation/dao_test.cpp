@@ -1,8 +1,8 @@
 #include "foundation/dao.h"
 
-#include "foundation/errors.h"
+#include "base/errors.h"
+#include "base/services.h"
 #include "platform/db/filelocks.h"
-#include "platform/services/services.h"
 
 #include <QDir>
 #include <QFile>

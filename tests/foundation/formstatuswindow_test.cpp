@@ -1,8 +1,8 @@
 #include "foundation/formstatuswindow.h"
 
+#include "base/services.h"
 #include "foundation/busy.h"
 #include "foundation/maincontrols.h"
-#include "platform/services/services.h"
 #include "tests/support/testapp.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "foundation/pointdb.h"
 
-#include "foundation/errors.h"
-#include "foundation/numtext.h"
+#include "base/errors.h"
+#include "base/numtext.h"
+#include "base/services.h"
 #include "platform/db/filelocks.h"
-#include "platform/services/services.h"
 
 #include <QDir>
 #include <QFileInfo>

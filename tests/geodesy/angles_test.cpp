@@ -1,6 +1,6 @@
 #include "geodesy/angles.h"
 
-#include "foundation/errors.h"
+#include "base/errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "geodesy/catalogueediting.h"
 
+#include "base/services.h"
 #include "foundation/maincontrols.h"
 #include "foundation/sharedstate.h"
 #include "geodesy/catalogues.h"
 #include "platform/grid/grid.h"
-#include "platform/services/services.h"
 #include "tests/support/tempfolder.h"
 
 #include <QDir>

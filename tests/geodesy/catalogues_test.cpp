@@ -1,9 +1,9 @@
 #include "geodesy/catalogues.h"
 
+#include "base/services.h"
 #include "foundation/maincontrols.h"
 #include "foundation/sharedstate.h"
 #include "platform/grid/grid.h"
-#include "platform/services/services.h"
 
 #include <QDir>
 #include <QFile>

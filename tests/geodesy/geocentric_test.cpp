@@ -1,6 +1,6 @@
 #include "geodesy/geocentric.h"
 
-#include "foundation/errors.h"
+#include "base/errors.h"
 #include "geodesy/angles.h"
 #include "geodesy/systems.h"
 #include "proj_oracle.h"

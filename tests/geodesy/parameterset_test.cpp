@@ -3,8 +3,8 @@
 
 #include "geodesy/parameterset.h"
 
+#include "base/services.h"
 #include "geodesy/catalogues.h"
-#include "platform/services/services.h"
 
 #include <gtest/gtest.h>
 

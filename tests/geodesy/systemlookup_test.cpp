@@ -1,12 +1,12 @@
 #include "geodesy/systemlookup.h"
 
-#include "foundation/errors.h"
+#include "base/errors.h"
+#include "base/numtext.h"
+#include "base/services.h"
 #include "foundation/maincontrols.h"
-#include "foundation/numtext.h"
 #include "foundation/sharedstate.h"
 #include "geodesy/systems.h"
 #include "geodesy/zones.h"
-#include "platform/services/services.h"
 
 #include <gtest/gtest.h>
 

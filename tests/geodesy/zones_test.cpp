@@ -1,7 +1,7 @@
 #include "geodesy/zones.h"
 
-#include "foundation/errors.h"
-#include "platform/services/services.h"
+#include "base/errors.h"
+#include "base/services.h"
 
 #include <gtest/gtest.h>
 

@@ -6,12 +6,12 @@
 #include "mainwindow/version.h"
 #include "mainwindow/window.h"
 
-#include "foundation/codec.h"
-#include "foundation/decimalsep.h"
-#include "foundation/files.h"
+#include "base/codec.h"
+#include "base/decimalsep.h"
+#include "base/files.h"
+#include "base/services.h"
 #include "foundation/pointdb.h"
 #include "platform/db/filelocks.h"
-#include "platform/services/services.h"
 #include "platform/ui/views.h"
 
 #include <QAbstractButton>

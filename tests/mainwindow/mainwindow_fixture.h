@@ -4,7 +4,7 @@
 #include "mainwindow/formlumetra.h"
 #include "mainwindow/window.h"
 
-#include "platform/services/services.h"
+#include "base/services.h"
 
 #include "tests/support/filebytes.h"
 #include "tests/support/testapp.h"

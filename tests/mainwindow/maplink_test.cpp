@@ -3,8 +3,8 @@
 
 #include "mainwindow/maplink.h"
 
-#include "foundation/errors.h"
-#include "platform/services/services.h"
+#include "base/errors.h"
+#include "base/services.h"
 
 #include <gtest/gtest.h>
 

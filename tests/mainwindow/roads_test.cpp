@@ -5,15 +5,15 @@
 
 #include "tests/mainwindow/mainwindow_fixture.h"
 
+#include "base/numtext.h"
 #include "foundation/maincontrols.h"
-#include "foundation/numtext.h"
 #include "platform/db/database.h"
 #include "platform/grid/gridview.h"
 #include "pointfiles/importclean.h"
-#include "runs/ntv2cache.h"
-#include "runs/ntv2file.h"
-#include "runs/ntv2interpolation.h"
-#include "runs/ntv2output.h"
+#include "runs/ntv2/ntv2cache.h"
+#include "runs/ntv2/ntv2file.h"
+#include "runs/ntv2/ntv2interpolation.h"
+#include "runs/ntv2/ntv2output.h"
 #include "tests/runs/ntv2/currentfolder.h"
 #include "tests/support/storedrecords.h"
 

@@ -2,13 +2,13 @@
 // driven through the controls as the main window wires them.
 
 #include "mainwindow/trafochoice.h"
+#include "base/services.h"
 #include "foundation/pointdb.h"
 #include "geodesy/catalogues.h"
 #include "geodesy/parameterset.h"
 #include "mainwindow/columnviews.h"
 #include "platform/db/database.h"
 #include "platform/grid/dbrowsource.h"
-#include "platform/services/services.h"
 #include "tests/support/testapp.h"
 
 #include <QStringList>

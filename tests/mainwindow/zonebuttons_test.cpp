@@ -2,9 +2,9 @@
 
 #include "mainwindow/zonebuttons.h"
 
+#include "base/services.h"
 #include "geodesy/systemlookup.h"
 #include "geodesy/zones.h"
-#include "platform/services/services.h"
 #include "runs/runstart.h"
 
 #include <gtest/gtest.h>

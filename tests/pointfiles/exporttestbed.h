@@ -2,9 +2,9 @@
 // What the export tests share: the main window's controls, the shared state, scripted services and table
 // "Daten", with the point grid bound and captioned as the import leaves it.
 
+#include "base/services.h"
 #include "foundation/maincontrols.h"
 #include "foundation/sharedstate.h"
-#include "platform/services/services.h"
 #include "tests/runs/pointtable_fixture.h"
 #include "tests/support/testapp.h"
 

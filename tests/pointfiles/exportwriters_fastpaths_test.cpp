@@ -4,9 +4,9 @@
 
 #include "pointfiles/exportwriters.h"
 
+#include "base/codec.h"
+#include "base/numtext.h"
 #include "exporttestbed.h"
-#include "foundation/codec.h"
-#include "foundation/numtext.h"
 #include "tests/support/filebytes.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 
 #include "pointfiles/exportwriters.h"
 
+#include "base/errors.h"
 #include "exporttestbed.h"
-#include "foundation/errors.h"
 #include "pointfiles/xlsworkbook.h"
 #include "tests/support/filebytes.h"
 

@@ -3,7 +3,7 @@
 
 #include "pointfiles/importclean.h"
 
-#include "foundation/text.h"
+#include "base/text.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include "pointfiles/importfilechoice.h"
 
+#include "base/services.h"
 #include "foundation/maincontrols.h"
 #include "foundation/sharedstate.h"
-#include "platform/services/services.h"
 
 #include "tests/support/tempfolder.h"
 

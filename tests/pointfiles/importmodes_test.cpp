@@ -3,11 +3,11 @@
 
 #include "pointfiles/importmodes.h"
 
+#include "base/services.h"
 #include "foundation/maincontrols.h"
 #include "foundation/sharedstate.h"
 #include "platform/db/database.h"
 #include "platform/db/filelocks.h"
-#include "platform/services/services.h"
 
 #include "tests/runs/pointtable_fixture.h"
 

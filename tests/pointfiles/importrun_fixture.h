@@ -4,13 +4,13 @@
 // its working copy and the open dialog's filter index. Records are read back by id, with "<null>" for a
 // field that holds no value. PROJ's cct serves as the independent reference for the geodetic numbers.
 
+#include "base/services.h"
 #include "foundation/maincontrols.h"
 #include "foundation/pointdb.h"
 #include "foundation/sharedstate.h"
 #include "geodesy/angles.h"
 #include "geodesy/systemlookup.h"
 #include "platform/db/database.h"
-#include "platform/services/services.h"
 #include "pointfiles/importclean.h"
 #include "pointfiles/importrun.h"
 #include "tests/support/storedrecords.h"

@@ -1,7 +1,7 @@
 // The import's undulations and height rules: a stand-in geoid tool in the data folder answers with chosen
 // undulations, one OUTPUT.USR line per INPUT.USR line, as the real tool does.
 
-#include "runs/geoidtool.h"
+#include "runs/heights/geoidtool.h"
 #include "tests/pointfiles/importrun_fixture.h"
 
 #include <QTextStream>

@@ -1,7 +1,7 @@
 // The import run over one-line files of every format and notation, with the exact texts it stores; its
 // guards, the line loop's counting and limits, the zone stops, and the failure path.
 
-#include "foundation/errors.h"
+#include "base/errors.h"
 #include "tests/pointfiles/importrun_fixture.h"
 
 #include <QDir>

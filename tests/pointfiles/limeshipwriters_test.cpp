@@ -4,8 +4,8 @@
 
 #include "pointfiles/limeshipwriters.h"
 
-#include "foundation/errors.h"
-#include "platform/services/services.h"
+#include "base/errors.h"
+#include "base/services.h"
 #include "tests/runs/pointtable_fixture.h"
 #include "tests/support/tempfolder.h"
 

@@ -5,9 +5,9 @@
 #include "pointfiles/startdata.h"
 #include "pointfiles/startdatawindow.h"
 
+#include "base/services.h"
 #include "geodesy/catalogues.h"
-#include "platform/services/services.h"
-#include "runs/quasigeoid.h"
+#include "runs/heights/quasigeoid.h"
 
 #include <QApplication>
 #include <QCheckBox>

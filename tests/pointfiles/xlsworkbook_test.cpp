@@ -3,7 +3,7 @@
 
 #include "pointfiles/xlsworkbook.h"
 
-#include "foundation/errors.h"
+#include "base/errors.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "runs/runstart.h"
 
-#include "platform/services/services.h"
+#include "base/services.h"
 
 #include <gtest/gtest.h>
 

@@ -4,15 +4,15 @@
 
 #include "runs/sevenparameter.h"
 
-#include "foundation/files.h"
-#include "foundation/numtext.h"
+#include "base/files.h"
+#include "base/numtext.h"
+#include "base/services.h"
 #include "geodesy/angles.h"
 #include "geodesy/catalogues.h"
 #include "geodesy/geocentric.h"
 #include "geodesy/parameterset.h"
 #include "geodesy/systemlookup.h"
 #include "geodesy/systems.h"
-#include "platform/services/services.h"
 #include "tests/runs/pointtable_fixture.h"
 
 #include <QProcess>

@@ -4,12 +4,12 @@
 
 #include "runs/zonechange.h"
 
-#include "foundation/errors.h"
-#include "foundation/numtext.h"
+#include "base/errors.h"
+#include "base/numtext.h"
+#include "base/services.h"
 #include "geodesy/angles.h"
 #include "geodesy/systemlookup.h"
-#include "platform/services/services.h"
-#include "pointtable_fixture.h"
+#include "tests/runs/pointtable_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // The scripted services' process call answered by really running the program (without a shell), for tests
 // and benchmarks that need the real geoid tool but scripted messages.
 
-#include "platform/services/services.h"
+#include "base/services.h"
 
 #include <QProcess>
 

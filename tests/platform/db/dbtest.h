@@ -1,7 +1,7 @@
 #pragma once
 // Shared fixture of the engine tests: a fresh folder per test and a few small tables.
 
-#include "foundation/errors.h"
+#include "base/errors.h"
 #include "platform/db/database.h"
 
 #include <QString>

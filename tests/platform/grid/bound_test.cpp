@@ -1,6 +1,6 @@
 // The grid bound to a table of the program's database engine through DbRowSource.
 
-#include "foundation/errors.h"
+#include "base/errors.h"
 #include "platform/grid/dbrowsource.h"
 #include "platform/grid/grid.h"
 #include "platform/grid/gridview.h"

@@ -1,6 +1,6 @@
 #include "platform/grid/grid.h"
 
-#include "foundation/codec.h"
+#include "base/codec.h"
 
 #include <QDir>
 #include <QFile>

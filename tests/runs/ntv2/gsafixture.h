@@ -3,7 +3,7 @@
 // follow a simple formula exactly representable in single precision, so expected values can be computed
 // by hand.
 
-#include "foundation/numtext.h"
+#include "base/numtext.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,0 +1,155 @@
+#include "runs/heights/geoidheights.h"
+
+#include "base/errors.h"
+#include "base/numtext.h"
+#include "base/services.h"
+#include "base/text.h"
+#include "foundation/busy.h"
+#include "runs/heights/geoidtool.h"
+#include "runs/targetsystem.h"
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+
+namespace vermalto {
+
+namespace {
+
+const QString kTitel = QStringLiteral("Vermalto");
+const QString kFehler = QStringLiteral("Fehler");
+const QString kDaten = QStringLiteral("Daten");
+
+// The undulation of an OUTPUT.USR line: the leading number of its first blank-separated field.
+double UndulationOf(const QString& line) {
+    const QStringView trimmed = TrimBlanks(line);
+    const qsizetype blank = trimmed.indexOf(u' ');
+    return Val(blank < 0 ? trimmed : trimmed.first(blank));
+}
+
+// Stores text(i) in the field of every record, in the recordset's order. A failure at a record is reported
+// with its point number; false then.
+bool StoreInEveryRecord(SharedState& state, db::Recordset& records, QStringView field,
+                        const std::function<QString()>& text) {
+    try {
+        const int target = records.FieldIndex(field);
+        const std::int32_t count = state.ZeilenAnzahl;
+        if (count > 0) records.MoveFirst();
+        for (std::int32_t i = 1; i <= count; ++i) {
+            ZeigeFortschritt(state.progress, i, 0, count, true,
+                             QStringLiteral(" Zeilen, Geoidundulation einlesen..."));
+            records.Edit();
+            records.SetField(target, text());
+            records.Update();
+            if (i < count) records.MoveNext();
+        }
+        return true;
+    } catch (const std::exception& failure) {
+        Attempt([&] { CurrentServices().MsgBox(PointFailureMessage(records, failure), vbCritical, kTitel); });
+        return false;
+    }
+}
+
+void Refuse(MainWindowControls& c, const QString& message) {
+    CurrentServices().MsgBox(message, vbCritical, kTitel);
+    c.ComboTrafoPara.SetText(QStringLiteral("ohne"));
+}
+
+// Step 5: the undulations from the tool and the target heights, in one walk over the records that pairs
+// OUTPUT.USR line i with record i as it goes.
+void ConvertHeights(MainWindowControls& c, SharedState& state) {
+    db::Recordset& records = state.PunktRecordset;
+    GeoidToolRun tool(state);
+    const bool ok = tool.Run(records, u"radBg", u"radLg", state.GeoidApp) == GeoidToolRun::Outcome::Output;
+
+    const int undulationField = records.FieldIndex(u"Geoidundulation");
+    const int startHeightField = records.FieldIndex(u"sZe");
+    const int targetHeightField = records.FieldIndex(u"sZeZiel");
+    const std::int32_t count = records.RecordCount();
+    state.ZeilenAnzahl = count;
+    if (count > 0) records.MoveFirst();
+    for (std::int32_t i = 1; i <= count; ++i) {
+        ZeigeFortschritt(state.progress, i, 0, count, true,
+                         QStringLiteral(" Zeilen, Geoidundulation zuordnen..."));
+        records.Edit();
+        const double n = ok ? UndulationOf(tool.NextLine()) : kGeoidKeinWertZahl;
+        if (n == kGeoidKeinWertZahl) {
+            records.SetField(targetHeightField, kFehler);
+            records.SetField(undulationField, kFehler);
+        } else {
+            const double start = Val(records.Field(startHeightField).textOrEmpty());
+            const double target = c.chkUndulationMinus.Value() == 1 ? start - n : start + n;
+            records.SetField(undulationField, FormatFixed(n, 4));
+            records.SetField(targetHeightField, FormatFixed(target, 4));
+        }
+        records.Update();
+        if (i != count) records.MoveNext();
+    }
+}
+
+// Step 6, also after a failure: each part on its own.
+void Close(MainWindowControls& c, SharedState& state) {
+    Attempt([&] {
+        c.GridKooDb.SuspendRedraw(false);
+        c.GridKooDb.RefreshGrid();
+    });
+    Attempt([&] { FormVisible(c, true); });
+    Attempt([&] {
+        state.PunktRecordset.Close();
+        state.PunktRecordset = db::Recordset();
+    });
+    Attempt([&] { CurrentServices().SetWaitCursor(false); });
+}
+
+}  // namespace
+
+bool BerechneGeoidundulation(SharedState& state, db::Recordset& records, QStringView latitudeField,
+                             QStringView longitudeField, QStringView resultField, const QString& toolName) {
+    try {
+        GeoidToolRun tool(state);
+        switch (tool.Run(records, latitudeField, longitudeField, toolName)) {
+            case GeoidToolRun::Outcome::Output:
+                return StoreInEveryRecord(state, records, resultField,
+                                          [&] { return TrimBlanks(tool.NextLine()).toString(); });
+            case GeoidToolRun::Outcome::TimedOut:
+                StoreInEveryRecord(state, records, resultField, [] { return kFehler; });
+                return false;
+            case GeoidToolRun::Outcome::NoTool:
+            case GeoidToolRun::Outcome::NoOutput:
+            case GeoidToolRun::Outcome::Failed:
+                break;
+        }
+    } catch (const std::exception&) {
+        // The steps pass over their failures; the result says that no undulations came back.
+    }
+    return false;
+}
+
+void UmrechnungHoehe(MainWindowControls& c, SharedState& state) {
+    if (TrimBlanks(c.cmbGeoidmodell.Text()) == u"ohne" || !state.GeoidBereit) {
+        Refuse(c, QStringLiteral("Geoidmodell fehlt! Abbruch!"));
+        return;
+    }
+    if (c.GridKooDb.RowCount() == 0) {
+        Refuse(c, QStringLiteral("Daten fehlen! Abbruch!"));
+        return;
+    }
+    try {
+        CurrentServices().SetWaitCursor(true);
+        FormVisible(c, false);
+        CurrentServices().DoEvents();
+        state.PunktRecordset = state.PunktDatenbank.OpenTable(kDaten);
+        c.GridKooDb.SuspendRedraw(true);
+        // Step 4: the target system's zone, scale and false easting as the last computation left them.
+        ShowTargetPanels(c, state.EllipsoidDatenB);
+        ConvertHeights(c, state);
+    } catch (const std::exception&) {
+        Attempt([&] {
+            CurrentServices().MsgBox(QStringLiteral("Einlesefehler! Abbruch!"), vbCritical,
+                                     kUmrechnungHoeheTitel);
+        });
+    }
+    Close(c, state);
+}
+
+}  // namespace vermalto

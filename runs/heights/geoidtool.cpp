@@ -1,0 +1,311 @@
+#include "runs/heights/geoidtool.h"
+
+#include "base/codec.h"
+#include "base/errors.h"
+#include "base/numtext.h"
+#include "base/services.h"
+#include "base/text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <exception>
+#include <thread>
+
+namespace vermalto {
+
+namespace {
+
+const QString kTitel = QStringLiteral("Vermalto");
+constexpr qsizetype kInputChunkBytes = qsizetype{1} << 20;
+constexpr auto kLockPoll = std::chrono::milliseconds(50);
+
+// Tries once to take the lock. True when this descriptor holds it now; `busy` tells whether another holds it.
+bool TryLock(int fd, bool& busy) {
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            busy = false;
+            return true;
+        }
+        if (errno == EINTR) continue;
+        busy = errno == EWOULDBLOCK;
+        return false;
+    }
+}
+
+// A stored position text as INPUT.USR takes it. A text that holds a line break would split the line and
+// shift every later record's pairing, so it stands for no position.
+void AppendPositionText(QByteArray& out, const QString& text) {
+    const qsizetype start = out.size();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\r' || u == u'\n') {
+            out.truncate(start);
+            return;
+        }
+        if (u >= 0x80) {
+            out.truncate(start);
+            if (!text.contains(u'\r') && !text.contains(u'\n')) out += ToAnsi(text);
+            return;
+        }
+        out += static_cast<char>(u);
+    }
+}
+
+// One OUTPUT.USR line as text (Windows-1252; the tool writes plain ASCII).
+QString LineText(QByteArrayView line) {
+    for (const char c : line) {
+        if (static_cast<unsigned char>(c) >= 0x80) return FromAnsi(line);
+    }
+    return QString::fromUtf8(line);  // ASCII reads the same in every one of these encodings
+}
+
+bool RemoveIfPresent(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) return true;
+    return QFile::remove(path);
+}
+
+}  // namespace
+
+bool IsPlainFileName(QStringView name) {
+    if (name.isEmpty() || name == u"." || name == u"..") return false;
+    return !name.contains(u'/') && !name.contains(u'\\');
+}
+
+QString FindDataFile(const QString& folder, const QString& name) {
+    if (!IsPlainFileName(name)) return {};
+    const QString exact = folder + name;
+    if (QFileInfo(exact).isFile()) return exact;
+    const QStringList entries =
+        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return folder + entry;
+    }
+    return {};
+}
+
+// --- the lock -------------------------------------------------------------------------------------------
+
+GeoidFolderLock::GeoidFolderLock(const QString& folder, ProgressDisplay& progress) {
+    const QByteArray path = QFile::encodeName(folder + kGeoidLockFile);
+    fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) fd_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC);  // a lock file made by another user
+    if (fd_ < 0) return;
+
+    bool busy = false;
+    if (TryLock(fd_, busy)) return;
+    if (busy) {
+        // Another instance runs its tool in this folder: wait for it, with the wait on the progress window.
+        const bool loadedHere = progress.LoadedFormStatus() == nullptr;
+        FormStatus& form = progress.LoadFormStatus();
+        const QString caption = form.Label2.Caption();
+        form.Label2.SetCaption(kGeoidLockWaitText);
+        if (!form.Visible()) form.Show();
+        form.BringToFront();
+        bool held = false;
+        while (!held && busy) {
+            CurrentServices().DoEvents();
+            std::this_thread::sleep_for(kLockPoll);
+            held = TryLock(fd_, busy);
+        }
+        if (loadedHere) {
+            progress.UnloadFormStatus();
+        } else if (FormStatus* shown = progress.LoadedFormStatus()) {
+            shown->Label2.SetCaption(caption);
+        }
+        if (held) return;
+    }
+    ::close(fd_);  // no lock to be had on this file system: treat as no lock file
+    fd_ = -1;
+}
+
+GeoidFolderLock::~GeoidFolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing the descriptor releases the lock
+}
+
+// --- the grid copy --------------------------------------------------------------------------------------
+
+bool WriteGeoidGridCopy(const QString& modelPath, const QString& target, bool onlyWhenDifferent) {
+    QFile model(modelPath);
+    if (!model.open(QIODevice::ReadOnly)) return false;
+    QByteArray bytes = model.readAll();
+    if (model.error() != QFileDevice::NoError) return false;
+    bytes += "\r\n";
+
+    if (onlyWhenDifferent) {
+        QFile existing(target);
+        if (existing.open(QIODevice::ReadOnly) && existing.size() == bytes.size() &&
+            existing.readAll() == bytes)
+            return true;
+    }
+    QSaveFile copy(target);
+    if (!copy.open(QIODevice::WriteOnly)) return false;
+    if (copy.write(bytes) != bytes.size()) {
+        copy.cancelWriting();
+        return false;
+    }
+    return copy.commit();
+}
+
+QString PointFailureMessage(const db::Recordset& records, const std::exception& failure) {
+    QString punkt;
+    Attempt([&] { punkt = TrimBlanks(records.Field(u"Punkt").textOrEmpty()).toString(); });
+    const auto* error = dynamic_cast<const Error*>(&failure);
+    const QString what = error
+                             ? QString::number(error->number()) + QStringLiteral(", ") + error->description()
+                             : QStringLiteral("0, ") + QString::fromUtf8(failure.what());
+    return QStringLiteral("Punkt ") + punkt + QStringLiteral(": err: ") + what + QStringLiteral(", Abbruch!");
+}
+
+int GeoidToolTimeLimitMs(std::int32_t positions) {
+    return 60'000 + (positions > 0 ? positions / 10 : 0);
+}
+
+// --- one run of the tool --------------------------------------------------------------------------------
+
+GeoidToolRun::GeoidToolRun(SharedState& state)
+    : state_(state), folder_(state.DatenVerzeichnis), lock_(folder_, state.progress) {}
+
+GeoidToolRun::~GeoidToolRun() {
+    try {
+        lines_.reset();
+        output_.reset();
+        CurrentServices().DoEvents();
+        RemoveIfPresent(folder_ + kInputUsr);
+        RemoveIfPresent(folder_ + kOutputUsr);
+        CurrentServices().DoEvents();
+    } catch (...) {
+        // Nothing more to clean up; the next run deletes what is left before it begins.
+    }
+}
+
+GeoidToolRun::Outcome GeoidToolRun::Run(db::Recordset& records, QStringView latitudeField,
+                                        QStringView longitudeField, const QString& toolName) {
+    // A stale exchange file must never pass for this run's: whatever cannot be deleted stops the run.
+    if (!lock_.Held() || !DeleteExchangeFiles()) return Outcome::Failed;
+    if (!WriteInput(records, latitudeField, longitudeField)) return Outcome::Failed;
+    ZeigeFortschritt(state_.progress, 0, 0, 100, true, QStringLiteral(" berechne Geoidundulaion..."));
+
+    const QString tool = FindDataFile(folder_, toolName);
+    if (tool.isEmpty()) return Outcome::NoTool;
+    if (!RefreshGridCopy()) return Outcome::Failed;
+
+    const int limit = GeoidToolTimeLimitMs(state_.ZeilenAnzahl);
+    const ProcessResult result = CurrentServices().RunAndWait(QFileInfo(tool).absoluteFilePath(), {},
+                                                              QDir(folder_).absolutePath(), limit);
+    if (result.timedOut) {
+        CurrentServices().MsgBox(QStringLiteral("Das Geoidprogramm '") + tool +
+                                     QStringLiteral("' hat nicht innerhalb von ") + NumText(limit / 1000.0) +
+                                     QStringLiteral(" Sekunden geantwortet! Abbruch!"),
+                                 vbCritical, kTitel);
+        return Outcome::TimedOut;
+    }
+
+    const QString outputPath = folder_ + kOutputUsr;
+    if (!QFileInfo(outputPath).isFile()) return Outcome::NoOutput;
+    output_ = std::make_unique<QFile>(outputPath);
+    if (!output_->open(QIODevice::ReadOnly)) {
+        output_.reset();
+        return Outcome::NoOutput;
+    }
+    lines_ = std::make_unique<ChunkedLineReader>(*output_);
+    return Outcome::Output;
+}
+
+bool GeoidToolRun::DeleteExchangeFiles() {
+    return RemoveIfPresent(folder_ + kInputUsr) && RemoveIfPresent(folder_ + kOutputUsr);
+}
+
+bool GeoidToolRun::WriteInput(db::Recordset& records, QStringView latitudeField, QStringView longitudeField) {
+    QFile input(folder_ + kInputUsr);
+    if (!input.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+    QByteArray buffer;
+    buffer.reserve(kInputChunkBytes + 4096);
+    try {
+        const int latitude = records.FieldIndex(latitudeField);
+        const int longitude = records.FieldIndex(longitudeField);
+        const std::int32_t count = records.RecordCount();
+        state_.ZeilenAnzahl = count;
+        if (count > 0) records.MoveFirst();
+        for (std::int32_t i = 1; i <= count; ++i) {
+            ZeigeFortschritt(state_.progress, i, 0, count, true,
+                             QStringLiteral(" Zeilen, Daten bereitstellen..."));
+            AppendPositionText(buffer, records.Field(latitude).textOrEmpty());
+            buffer += ' ';
+            AppendPositionText(buffer, records.Field(longitude).textOrEmpty());
+            buffer += "\r\n";
+            if (buffer.size() >= kInputChunkBytes) {
+                if (input.write(buffer) != buffer.size()) return false;
+                buffer.clear();
+            }
+            if (i != count) records.MoveNext();
+        }
+    } catch (const std::exception& failure) {
+        CurrentServices().MsgBox(PointFailureMessage(records, failure), vbCritical, kTitel);
+        return false;
+    }
+    if (input.write(buffer) != buffer.size()) return false;
+    return input.flush() && input.error() == QFileDevice::NoError;
+}
+
+bool GeoidToolRun::RefreshGridCopy() {
+    // Another instance may have put its own model under the same name since this one chose its model.
+    if (state_.GeoidName.isEmpty() || state_.GeoidModellDatei.isEmpty()) return true;
+    const QString model = FindDataFile(folder_, state_.GeoidModellDatei);
+    if (model.isEmpty()) return true;  // only the copy made at the choice is left to use
+    QString target = FindDataFile(folder_, state_.GeoidName);
+    if (target.isEmpty()) target = folder_ + state_.GeoidName;
+    return WriteGeoidGridCopy(model, target, true);
+}
+
+QString GeoidToolRun::NextLine() {
+    QByteArrayView line;
+    if (!lines_ || !lines_->Next(line)) return kGeoidKeinWert;
+    return LineText(line);
+}
+
+// --- lines of a file ------------------------------------------------------------------------------------
+
+void ChunkedLineReader::ReadChunk() {
+    buffer_.remove(0, position_);
+    position_ = 0;
+    const qsizetype kept = buffer_.size();
+    buffer_.resize(kept + chunkBytes_);
+    const qint64 got = device_.read(buffer_.data() + kept, chunkBytes_);
+    buffer_.resize(kept + (got > 0 ? got : 0));
+    if (got <= 0) atEnd_ = true;
+}
+
+bool ChunkedLineReader::Next(QByteArrayView& line) {
+    for (;;) {
+        const char* data = buffer_.constData();
+        const qsizetype size = buffer_.size();
+        qsizetype end = position_;
+        while (end < size && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        // A CR at the end of what was read may have its LF at the start of the next chunk.
+        if (end < size && (data[end] == '\n' || end + 1 < size || atEnd_)) {
+            line = QByteArrayView(data + position_, end - position_);
+            position_ = end + 1;
+            if (data[end] == '\r' && position_ < size && data[position_] == '\n') ++position_;
+            return true;
+        }
+        if (atEnd_) {
+            if (position_ == size) return false;
+            line = QByteArrayView(data + position_, size - position_);  // a last line without a line end
+            position_ = size;
+            return true;
+        }
+        ReadChunk();
+    }
+}
+
+}  // namespace vermalto

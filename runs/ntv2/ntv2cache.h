@@ -1,0 +1,49 @@
+#pragma once
+// The cache database of an NTv2 grid file: one table per sub-grid ("1", "2", ...) with the fields Kopfdaten
+// (text), Zeile1 and Zeile2 (single-precision shifts in seconds of arc, longitude positive west) and id
+// (32-bit integer, indexed as "id"). Row k holds node k of the sub-grid in file order; row 1 also holds the
+// sub-grid's eleven header lines, each followed by ";". The last sub-grid's table has one further row with
+// the file's END line and both shifts 0.
+
+#include "foundation/sharedstate.h"
+#include "runs/ntv2/ntv2file.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace vermalto {
+
+// The cache path of a grid file: the path with the extension of its file name (compared ignoring case)
+// replaced by ".mdb", or ".mdb" appended to a file name without one. Never the grid file's own path: a grid
+// file that already ends in ".mdb" (in any case) gets ".mdb" appended.
+QString NTv2CachePfad(const QString& gridPath);
+
+// Whether the cache at `cachePath` can be used for the grid file: it exists, its last modification lies in
+// 2021 or later and is not older than the grid file's, it opens as a database and it holds the tables "1"
+// to `teilgitter`. Opens the cache read-only for the test and closes it again; never creates a file.
+bool NTv2CacheIstAktuell(const QString& gridPath, const QString& cachePath, std::int32_t teilgitter);
+
+// Builds the cache of the grid file and leaves it at `cachePath`. The database is built in
+// state.TempVerzeichnis under "tmp_dao_vermalto_ntv2_" + time stamp + ".mdb" (the path kept in
+// state.NTv2DatenbankPfad while it is built), then moved into place, also across file systems. A file at
+// `cachePath` (a cache found unusable) is replaced in one step; it must not be open in the engine. The
+// sub-grid count is the file's NUM_FILE. Progress " Zeilen, Datenbank wird erstellt..." on state.progress;
+// `kopf` receives the overview header.
+//
+// The grid is checked while it is read, so that no cache that would read missing nodes as 0 is written:
+// each sub-grid header's increments must be above 0 and its GS_COUNT equal to the node count of its bounds
+// (NTv2AxisCount per axis), and it must be followed by exactly GS_COUNT node records; the file must hold
+// exactly NUM_FILE sub-grids (at least one). A node record before the first sub-grid header, a node
+// record with fewer than two values, a short file, and every failure of the engine fail as well.
+//
+// A sub-grid's table is made when its header is read, so a NUM_FILE beyond the sub-grids of the file
+// makes no tables for sub-grids that are not there.
+//
+// Failures throw Error (the run shows its description); the temporary database is then deleted, no file is
+// left at `cachePath` (a cache found unusable is deleted too, unless another process holds it), and the
+// grid file is never touched. state.NTv2DatenbankPfad is emptied once its file is gone.
+void NTv2DatenbankErstellen(SharedState& state, const QString& gridPath, const QString& cachePath,
+                            NTv2DateiKopf& kopf);
+
+}  // namespace vermalto
