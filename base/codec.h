@@ -10,8 +10,13 @@ namespace vermalto {
 
 // Bytes of a Windows-1252 file to text; all 256 byte values map and round-trip.
 QString FromAnsi(QByteArrayView bytes);
-// Text to Windows-1252 bytes; characters outside the code page become "?".
+// Text to Windows-1252 bytes; characters outside the code page become "?", one for each character (a
+// surrogate pair is one character, a lone surrogate one as well).
 QByteArray ToAnsi(const QString& text);
+
+// UTF-8 bytes of a stored text to text, every character kept: a leading U+FEFF belongs to the text (only a
+// file's first bytes can be a byte-order mark).
+QString FromUtf8Text(QByteArrayView bytes);
 
 // Whole-file helpers on the same path. ReadAnsiFile returns false when the file cannot be read.
 bool ReadAnsiFile(const QString& path, QString& text);

@@ -2,6 +2,7 @@
 
 #include "pointfiles/importclean.h"
 
+#include "base/codec.h"
 #include "base/files.h"
 #include "base/lineend.h"
 #include "base/services.h"
@@ -9,6 +10,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -24,12 +26,11 @@ const QByteArray kUtf8Degree = QByteArrayLiteral("\xC2\xB0");
 const QByteArray kAnsiDegree = QByteArrayLiteral("\xB0");
 constexpr char kUtf8DegreeLead = '\xC2';
 
-// Whether the file starts with a UTF-8 byte-order mark or holds a UTF-8 degree sign anywhere.
+// Whether the file holds a UTF-8 degree sign anywhere.
 bool NeedsUtf8Repair(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return true;  // the repair pass reports the failure
     QByteArray block = file.read(kBlockSize);
-    if (block.startsWith(kUtf8ByteOrderMark)) return true;
     for (;;) {
         if (block.contains(kUtf8Degree)) return true;
         if (file.atEnd() || file.error() != QFileDevice::NoError) return false;
@@ -39,9 +40,9 @@ bool NeedsUtf8Repair(const QString& path) {
     }
 }
 
-// Copies `source` to `target` in one step (the target is replaced only by a complete copy), without a
-// UTF-8 byte-order mark at the start and with every UTF-8 degree sign as the Windows-1252 one. `source`
-// and `target` may be the same file. The failure's text goes to `failure`.
+// Copies `source` to `target` in one step (the target is replaced only by a complete copy), with every
+// UTF-8 degree sign as the Windows-1252 one. `source` and `target` may be the same file. The failure's text
+// goes to `failure`.
 bool CopyWithUtf8Repair(const QString& source, const QString& target, QString& failure) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -54,7 +55,6 @@ bool CopyWithUtf8Repair(const QString& source, const QString& target, QString& f
         return false;
     }
     QByteArray carry;
-    bool first = true;
     for (;;) {
         QByteArray block = carry + in.read(kBlockSize);
         if (in.error() != QFileDevice::NoError) {
@@ -62,8 +62,6 @@ bool CopyWithUtf8Repair(const QString& source, const QString& target, QString& f
             return false;
         }
         const bool last = in.atEnd();
-        if (first && block.startsWith(kUtf8ByteOrderMark)) block.remove(0, kUtf8ByteOrderMark.size());
-        first = false;
         carry.clear();
         if (!last && block.endsWith(kUtf8DegreeLead)) {
             carry = block.right(1);
@@ -94,7 +92,73 @@ QString NewWorkingCopyPath(const QString& folder, QString& failure) {
     return file.fileName();
 }
 
+bool StartsWithUtf8Mark(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark;
+}
+
+// Where a UTF-8 sequence that the block's end cuts off begins; the block's size when none is cut off.
+qsizetype EndOfWholeSequences(const QByteArray& block) {
+    const qsizetype size = block.size();
+    for (qsizetype back = 1; back <= 3 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(block[size - back]);
+        if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: its lead lies further back
+        const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? size - back : size;
+    }
+    return size;
+}
+
+// Copies the UTF-8 file `source` without its byte-order mark to `target` in one step, every character
+// decoded and written in the code page the import reads ("?" for one outside it or for a byte that is no
+// UTF-8). `source` and `target` may be the same file. The failure's text goes to `failure`.
+bool CopyDecodingUtf8(const QString& source, const QString& target, QString& failure) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        failure = in.errorString();
+        return false;
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        failure = out.errorString();
+        return false;
+    }
+    if (in.read(kUtf8ByteOrderMark.size()) != kUtf8ByteOrderMark) in.seek(0);
+    // Only the file's first bytes are a mark: a U+FEFF after it is a character of the text.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QByteArray carry;
+    for (;;) {
+        QByteArray block = carry + in.read(kBlockSize);
+        if (in.error() != QFileDevice::NoError) {
+            failure = in.errorString();
+            return false;
+        }
+        const bool last = in.atEnd();
+        const qsizetype whole = last ? block.size() : EndOfWholeSequences(block);
+        carry = block.mid(whole);
+        block.truncate(whole);
+        const QByteArray bytes = ToAnsi(decoder.decode(block));
+        if (out.write(bytes) != bytes.size()) {
+            failure = out.errorString();
+            return false;
+        }
+        if (last) break;
+    }
+    if (!out.commit()) {
+        failure = out.errorString();
+        return false;
+    }
+    return true;
+}
+
 bool MakeWorkingCopy(const QString& source, const QString& copy, QString& failure) {
+    // A file that starts with a UTF-8 byte-order mark is UTF-8, whatever its line ends: decoded whole, with
+    // no repair of other code pages.
+    if (StartsWithUtf8Mark(source)) {
+        if (!ConvertLfToCrLf(source, copy)) return CopyDecodingUtf8(source, copy, failure);
+        return CopyDecodingUtf8(copy, copy, failure);
+    }
     // A file that already holds a CR LF pair is not converted: its bytes are copied.
     if (!ConvertLfToCrLfUmlaute(source, copy)) return CopyWithUtf8Repair(source, copy, failure);
     return !NeedsUtf8Repair(copy) || CopyWithUtf8Repair(copy, copy, failure);

@@ -28,8 +28,10 @@ void ImportDateiWaehlen(MainWindowControls& controls, SharedState& state);
 // Makes the working copy of `source` in `folder` and returns its path ("" on failure, after the message
 // "Fehler: [<failure>] in Datei-Funktion [ASCII>UNIX] Datei <source> !"). The copy has CR LF line ends
 // and repaired umlauts (ConvertLfToCrLfUmlaute) unless the source already holds a CR LF pair, in which
-// case its bytes are copied as they are; in either case a UTF-8 byte-order mark at its start is dropped
-// and every UTF-8 degree sign becomes the Windows-1252 "°". A missing source gives "" without a message.
+// case its bytes are copied as they are; in either case every UTF-8 degree sign becomes the Windows-1252
+// "°". A source that starts with a UTF-8 byte-order mark is UTF-8 whatever its line ends: the copy drops
+// the mark and holds every character decoded, in Windows-1252 ("?" for one outside it), with its line ends
+// converted as above but no umlaut repair. A missing source gives "" without a message.
 QString ImportWorkingCopy(const QString& source, const QString& folder);
 
 // Removes the working copy of the last chosen file, if any.

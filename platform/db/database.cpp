@@ -3,6 +3,8 @@
 #include "platform/db/filelocks.h"
 #include "platform/db/internal.h"
 
+#include "base/codec.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -217,7 +219,7 @@ Value ColumnValue(sqlite3_stmt* statement, int column) {
             break;
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return Value(QString::fromUtf8(text, sqlite3_column_bytes(statement, column)));
+    return Value(FromUtf8Text(QByteArrayView(text, sqlite3_column_bytes(statement, column))));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "platform/db/database.h"
 #include "platform/db/internal.h"
 
+#include "base/codec.h"
 #include "base/numtext.h"
 
 #include <QRegularExpression>
@@ -54,7 +55,7 @@ QString ColumnText(sqlite3_stmt* statement, int column) {
             break;
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+    return FromUtf8Text(QByteArrayView(text, sqlite3_column_bytes(statement, column)));
 }
 
 // A value converted to the type of the field that takes it.

@@ -1,6 +1,7 @@
 #include "platform/db/database.h"
 #include "platform/db/internal.h"
 
+#include "base/codec.h"
 #include "base/numtext.h"
 
 #include <charconv>
@@ -159,7 +160,7 @@ qsizetype TableScan::AppendText(int field, QString& text) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if (byte >= 0x80) {
             text.truncate(start + i);
-            text += QString::fromUtf8(bytes + i, size - i);
+            text += FromUtf8Text(QByteArrayView(bytes + i, size - i));
             return text.size() - start;
         }
         out[i] = byte;

@@ -26,6 +26,38 @@ TEST(Codec, CharactersOutsideTheCodePageBecomeQuestionMarks) {
     EXPECT_EQ(ToAnsi(QString::fromUtf8("Ω\x1a😀")), QByteArray("?\x1a?"));
 }
 
+// One byte for every character, also for those the converter would drop or mark with SUB: a byte-order
+// mark inside a text is a character like any other, and a lone surrogate is one character.
+TEST(Codec, EveryCharacterOutsideTheCodePageBecomesOneQuestionMark) {
+    const struct {
+        const char* name;
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {"leading U+FEFF", QStringLiteral("\uFEFF1001"), "?1001"},
+        {"U+FEFF inside", QStringLiteral("a\uFEFFb\u00E4"), "a?b\xE4"},
+        {"lone high surrogate inside", QString(u'a') + QChar(0xD800) + u'b', "a?b"},
+        {"lone high surrogate at the end", QString(u'a') + QChar(0xD83D), "a?"},
+        {"lone low surrogate", QString(QChar(0xDC00)) + u'b', "?b"},
+        {"lone surrogate beside SUB", QString(u'\x1a') + QChar(0xD800) + u'b', "\x1a?b"},
+        {"pair beside SUB and U+FEFF", QString::fromUtf8("\x1a😀\xEF\xBB\xBF\xE2\x80\x93"), "\x1a??\x96"},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(ToAnsi(test.text), test.bytes) << test.name;
+}
+
+TEST(Codec, StoredTextKeepsEveryCharacter) {
+    const QString feff(QChar(0xFEFF));
+    EXPECT_EQ(FromUtf8Text("\xEF\xBB\xBF"
+                           "1001"),
+              feff + QStringLiteral("1001"));
+    EXPECT_EQ(FromUtf8Text("\xEF\xBB\xBF\xEF\xBB\xBF"
+                           "x"),
+              feff + feff + u'x');
+    EXPECT_EQ(FromUtf8Text("H\xC3\xB6he"), QString::fromUtf8("Höhe"));
+    EXPECT_EQ(FromUtf8Text(""), QString());
+}
+
 TEST(Codec, WriteIsAtomicAndReadsBack) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.txt"));

@@ -211,6 +211,52 @@ TEST(ImportWorkingCopy, Utf8MarkAndDegreeSignInBothKindsOfFile) {
     }
 }
 
+// A file that starts with a UTF-8 byte-order mark is UTF-8 whatever its line ends (Excel's "CSV UTF-8"
+// writes the mark and CR LF): every character is decoded into the code page the import reads, and nothing
+// is repaired as if it came from another code page.
+TEST(ImportWorkingCopy, FileWithUtf8MarkIsDecodedWhateverItsLineEnds) {
+    struct Case {
+        const char* name;
+        QByteArray source;
+        QByteArray copy;
+    };
+    const Case cases[] = {
+        {"CR LF (CSV UTF-8)",
+         "\xEF\xBB\xBF\"P\xC3\xB6hl1\";\"0\";\"32500123.456\";\"5700000.123\";\"45.2\"\r\n",
+         "\"P\xF6hl1\";\"0\";\"32500123.456\";\"5700000.123\";\"45.2\"\r\n"},
+        {"LF: separators, braces and quotation marks stay",
+         "\xEF\xBB\xBF"
+         "1|Stra\xC3\x9F"
+         "e {a}\n2 \xE2\x80\x9EG\xC3\xBC\xE2\x80\x9C \xE2\x82\xAC\n",
+         "1|Stra\xDF"
+         "e {a}\r\n2 \x84G\xFC\x93 \x80\r\n"},
+        {"outside the code page, a later U+FEFF and a byte that is no UTF-8",
+         "\xEF\xBB\xBF\xCE\xA9 \xF0\x9F\x98\x80 \xEF\xBB\xBFx \xFF\r\n", "? ? ?x ?\r\n"},
+        {"the mark alone", "\xEF\xBB\xBF", ""},
+    };
+    TempFolder files;
+    TempFolder temp;
+    for (const Case& test : cases) {
+        const QString path = files.Write(QString::fromLatin1(test.name), test.source);
+        const QString copy = ImportWorkingCopy(path, temp.Path() + u'/');
+        ASSERT_FALSE(copy.isEmpty()) << test.name;
+        EXPECT_EQ(TempFolder::Bytes(copy), test.copy) << test.name;
+        EXPECT_EQ(TempFolder::Bytes(path), test.source) << test.name;
+    }
+
+    // A character whose bytes lie in two of the blocks the copy is read in is still one character.
+    constexpr int kBlock = 1 << 20;
+    for (const QByteArray& lineEnd : {QByteArray("\r\n"), QByteArray("\n")}) {
+        for (const QByteArray& character : {QByteArray("\xC3\xB6"), QByteArray("\xF0\x9F\x98\x80")}) {
+            const QByteArray prefix(kBlock - character.size() / 2, 'x');
+            const QString path =
+                files.Write(QStringLiteral("block.csv"), "\xEF\xBB\xBF" + prefix + character + lineEnd + "y");
+            const QByteArray bytes = TempFolder::Bytes(ImportWorkingCopy(path, temp.Path() + u'/'));
+            EXPECT_EQ(bytes, prefix + (character.size() == 2 ? "\xF6" : "?") + "\r\ny") << character.size();
+        }
+    }
+}
+
 // The repair reads large files in blocks: a degree sign whose two bytes lie in two blocks is still one.
 TEST(ImportWorkingCopy, DegreeSignAcrossTheBlockBoundary) {
     constexpr int kBlock = 1 << 20;

@@ -29,6 +29,31 @@ TEST_F(DbTest, TextsStayExactlyAsWrittenAndNullDiffersFromEmpty) {
     EXPECT_EQ(ErrorNumber([&] { table.Field(u"Wert").toText(); }), 94);
 }
 
+// A U+FEFF at the start of a stored text is part of it, on every way of reading it back.
+TEST_F(DbTest, AZeroWidthNoBreakSpaceAtTheStartOfATextIsKept) {
+    const QString feff(QChar(0xFEFF));
+    const QStringList texts{feff + QStringLiteral("1001"), feff + feff + u'x', QStringLiteral("a") + feff,
+                            QStringLiteral("Ä") + feff + u'b'};
+    Database database = MakePointTable();
+    Recordset table = database.OpenTable(QStringLiteral("Daten"));
+    for (int id = 1; id <= texts.size(); ++id)
+        Add(table, texts[id - 1], id, texts[id - 1]);
+    EXPECT_EQ(Walk(table, u"Punkt"), texts);
+    Recordset query = database.OpenRecordset(QStringLiteral("SELECT Wert, Punkt FROM Daten ORDER BY id"));
+    const std::vector<QStringList> rows = query.ReadTexts(0, 10);
+    ASSERT_EQ(rows.size(), static_cast<size_t>(texts.size()));
+    TableScan scan = database.ScanTable(QStringLiteral("Daten"), {QStringLiteral("Wert")});
+    for (const QString& text : texts) {
+        EXPECT_EQ(query.Field(u"Wert").textOrEmpty(), text);
+        EXPECT_EQ(rows[static_cast<size_t>(query.AbsolutePosition())], (QStringList{text, text}));
+        ASSERT_TRUE(scan.Next());
+        QString scanned = QStringLiteral("<");
+        scan.AppendText(0, scanned);
+        EXPECT_EQ(scanned, u'<' + text);
+        query.MoveNext();
+    }
+}
+
 TEST_F(DbTest, ValuesAreConvertedToTheFieldType) {
     Database database = Database::Create(PathOf(QStringLiteral("t.mdb")));
     database.CreateTable(QStringLiteral("T"), {QStringLiteral("Txt"), FieldType::Text});
