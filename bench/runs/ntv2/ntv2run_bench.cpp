@@ -1,23 +1,30 @@
 // The NTv2 grid at working size, each beside a floor measured in the same run on the same data:
 //   1. Cache build (NTv2DatenbankErstellen) of a synthetic grid of 1000 x 1000 = 1,000,000 nodes. Floor:
-//      reading the same .gsa file and parsing the two shifts of every node line, with nothing stored.
-//      `time_vs_floor` = build / floor (elapsed time).
+//      the same .gsa file read whole, the two shifts of every node line parsed, and the same rows (header
+//      text, the two shifts in single precision, the row number) stored with bare multi-row inserts of the
+//      same size as the program's into a file made like the program's cache (same tables, index and page
+//      size). For reference, the parsing alone. `rate_vs_floor` = floor / build by CPU time of this thread,
+//      `rate_vs_floor_wall` by elapsed time.
 //   2. The run over 1,000,000 points in "Daten" through the shipped BETA2007 entry, "Hin" and "Rück", each
-//      with its closing zone change, started as the start button starts it. Floor: two walk-and-rewrite
-//      passes through the same engine API over the same fields with no geodesy: the walk's reads (BgDez,
-//      LgDez, BgDezSek, LgDezSek, sZe) and its sixteen writes, then the zone change's reads (radBgZiel,
-//      radLgZiel, LgDezZiel, sYeZiel) and four writes, with texts the run wrote (taken from a warm-up run).
-//      `rate_vs_floor` = run / floor by CPU time of this thread, `rate_vs_floor_wall` by elapsed time.
+//      with its closing zone change, started as the start button starts it. Floor: bare SQLite on the same
+//      file making the same two passes with no geodesy (prepared statements, texts bound as bytes, batches
+//      as the engine's): the walk's reads (BgDez, LgDez, BgDezSek, LgDezSek, sZe) and its sixteen writes,
+//      then the zone change's reads (radBgZiel, radLgZiel, LgDezZiel, sYeZiel) and four writes, with texts
+//      the run wrote (taken from a warm-up run). `rate_vs_floor` = run / floor by CPU time of this thread,
+//      `rate_vs_floor_wall` by elapsed time.
 //   3. The interpolation alone ("Hin", NTv2GridInMemory over the opened cache, reading included) over the
 //      same 1,000,000 points, against PROJ's cct with hgridshift on proj-data's BETA2007.gsb, file to file.
-//      `rate_vs_cct` = program / cct by elapsed time. For reference, the seeking interpolation
-//      (NTv2Transformieren, four index seeks per point) on the first 100,000 points.
+//      Most of cct's time is its start and its text input and output, so cct also runs +proj=noop on the
+//      same file: `rate_vs_cct` = (cct hgridshift - cct noop) / program, interpolation against
+//      interpolation (elapsed time); `rate_vs_cct_whole` = cct hgridshift / program. For reference, the
+//      seeking interpolation (NTv2Transformieren, four index seeks per point) on the first 100,000 points.
 // The machine is shared: the program and its floor take turns kRounds times, and each is rated by its
 // shortest turn.
 
 #include "base/files.h"
 #include "base/numtext.h"
 #include "base/services.h"
+#include "bench/support/barewalk.h"
 #include "bench/support/pointtable.h"
 #include "bench/support/records.h"
 #include "bench/support/stopwatch.h"
@@ -56,7 +63,7 @@ namespace {
 constexpr int kRecords = VERMALTO_BENCH_RECORDS;
 constexpr int kGridSide = 1000;  // nodes per axis of the synthetic grid
 constexpr int kSeekSample = 100'000;
-constexpr std::size_t kPool = 256;  // texts per field for the floor
+constexpr int kPool = 256;  // texts per field for the floor
 constexpr int kRounds = 3;
 
 using Clock = std::chrono::steady_clock;
@@ -118,31 +125,164 @@ QByteArray SyntheticGrid() {
     return QByteArray::fromStdString(text);
 }
 
-// The floor: the file read and the two shifts of every node line parsed, nothing stored.
-double ParseFloor(const QString& path, double& sum) {
+// The file read whole with plain file I/O.
+std::string ReadWhole(const QString& path) {
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!file) throw std::runtime_error("cannot read the grid");
+    std::string bytes;
+    char buffer[1 << 16];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.append(buffer, got);
+    std::fclose(file);
+    return bytes;
+}
+
+// The two shifts at the start of a node line, blank-separated.
+std::array<double, 2> NodeShifts(const char* p, const char* lineEnd) {
+    std::array<double, 2> values{};
+    for (double& value : values) {
+        while (p < lineEnd && *p == ' ')
+            ++p;
+        p = std::from_chars(p, lineEnd, value).ptr;
+    }
+    return values;
+}
+
+// The parsing alone, for reference: the file read and the two shifts of every node line parsed.
+double ParseOnly(const QString& path, double& sum) {
     const auto started = Clock::now();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read the grid");
-    const QByteArray bytes = file.readAll();
-    const char* p = bytes.constData();
+    const std::string bytes = ReadWhole(path);
+    const char* p = bytes.data();
     const char* const end = p + bytes.size();
-    int lineNumber = 0;
-    while (p < end) {
+    for (int lineNumber = 1; p < end; ++lineNumber) {
         const char* lineEnd = std::find(p, end, '\n');
-        ++lineNumber;
         if (lineNumber > 22 && *p == ' ') {
-            double values[2] = {0, 0};
-            const char* q = p;
-            for (double& value : values) {
-                while (q < lineEnd && *q == ' ')
-                    ++q;
-                q = std::from_chars(q, lineEnd, value).ptr;
-            }
-            sum += values[0] + values[1];
+            const std::array<double, 2> shifts = NodeShifts(p, lineEnd);
+            sum += shifts[0] + shifts[1];
         }
-        p = lineEnd + 1;
+        p = lineEnd + (lineEnd < end ? 1 : 0);
     }
     return Seconds(started);
+}
+
+// Rows per insert statement, as the program's cache build batches them.
+constexpr int kInsertRows = 250;
+
+// Multi-row inserts into one table of the cache: rows gather until there are kInsertRows of them, which go
+// in with one prepared statement.
+class BareInserts {
+  public:
+    BareInserts(bare::Database& database, const std::string& table)
+        : database_(database), table_(table), full_(database.Prepare(Sql(kInsertRows))) {}
+
+    // `text` must stay in place until the row has been written.
+    void Add(std::string_view text, double lat, double lon, std::int64_t id) {
+        pending_[count_++] = {text, lat, lon, id};
+        if (count_ == kInsertRows) Write(full_.get());
+    }
+
+    // Writes the rows still waiting with a statement of their number.
+    void Close() {
+        if (count_ > 0) Write(database_.Prepare(Sql(count_)).get());
+    }
+
+  private:
+    struct Row {
+        std::string_view text;
+        double lat, lon;
+        std::int64_t id;
+    };
+
+    std::string Sql(int rows) const {
+        std::string sql = "INSERT INTO " + bare::Quoted(table_) + " (Kopfdaten, Zeile1, Zeile2, id) VALUES ";
+        for (int i = 0; i < rows; ++i)
+            sql += i == 0 ? "(?, ?, ?, ?)" : ", (?, ?, ?, ?)";
+        return sql;
+    }
+
+    void Write(sqlite3_stmt* s) {
+        for (int i = 0; i < count_; ++i) {
+            const Row& row = pending_[static_cast<std::size_t>(i)];
+            bare::Bind(s, 4 * i + 1, row.text);
+            sqlite3_bind_double(s, 4 * i + 2, row.lat);
+            sqlite3_bind_double(s, 4 * i + 3, row.lon);
+            sqlite3_bind_int64(s, 4 * i + 4, row.id);
+        }
+        database_.Step(s);
+        count_ = 0;
+    }
+
+    bare::Database& database_;
+    std::string table_;
+    Statement full_;
+    std::array<Row, kInsertRows> pending_{};
+    int count_ = 0;
+};
+
+// The floor of the cache build: the file read whole, every line parsed, the rows the program stores (the
+// sub-grid's header text with its first node, the empty text with the others, the end record with its
+// text) inserted into a new file made like the program's cache. Returns the number of rows.
+std::int64_t CacheFloor(const QString& path, const std::string& floorPath, const bare::Schema& schema,
+                        Span& span) {
+    const Stopwatch stopwatch;
+    const std::string bytes = ReadWhole(path);
+    bare::Database database = bare::CreateLike(floorPath, schema);
+    database.Run("BEGIN");
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    const auto nextLine = [&p, end]() {
+        const char* lineEnd = std::find(p, end, '\n');
+        std::string_view line(p, static_cast<std::size_t>(lineEnd - p));
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        p = lineEnd + (lineEnd < end ? 1 : 0);
+        return line;
+    };
+    for (int i = 0; i < 11; ++i)
+        nextLine();  // the overview header
+    std::unique_ptr<BareInserts> inserts;
+    std::string header;  // the text of a sub-grid's first row
+    std::int64_t table = 0, row = 0, rows = 0;
+    std::string_view endText;
+    while (p < end) {
+        const std::string_view line = nextLine();
+        std::string_view text;
+        std::array<double, 2> shifts{};
+        if (line.starts_with("SUB_NAME")) {
+            if (inserts) inserts->Close();
+            inserts = std::make_unique<BareInserts>(database, std::to_string(++table));
+            header.assign(line).push_back(';');
+            for (int i = 0; i < 10; ++i)
+                header.append(nextLine()).push_back(';');
+            const std::string_view node = nextLine();
+            shifts = NodeShifts(node.data(), node.data() + node.size());
+            text = header;
+            row = 0;
+        } else if (line.find("END") != std::string_view::npos) {
+            endText = line;
+            text = endText;
+        } else {
+            shifts = NodeShifts(line.data(), line.data() + line.size());
+        }
+        inserts->Add(text, static_cast<float>(shifts[0]), static_cast<float>(shifts[1]), ++row);
+        ++rows;
+    }
+    inserts->Close();
+    database.Run("COMMIT");
+    span = stopwatch.Elapsed();
+    return rows;
+}
+
+std::int64_t RowsOf(const std::string& path) {
+    bare::Database database(path, SQLITE_OPEN_READONLY);
+    std::int64_t rows = 0;
+    const Statement tables = database.Prepare("SELECT name FROM sqlite_master WHERE type = 'table'");
+    while (sqlite3_step(tables.get()) == SQLITE_ROW) {
+        const Statement count =
+            database.Prepare("SELECT count(*) FROM " + bare::Quoted(bare::Text(tables.get(), 0)));
+        if (sqlite3_step(count.get()) != SQLITE_ROW) database.Fail("count");
+        rows += sqlite3_column_int64(count.get(), 0);
+    }
+    return rows;
 }
 
 void BM_CacheBuild(benchmark::State& bench) {
@@ -156,23 +296,36 @@ void BM_CacheBuild(benchmark::State& bench) {
         file.write(SyntheticGrid());
     }
     const QString cache = NTv2CachePfad(grid);
-    double build = 1e300, floor = 1e300, sum = 0;
+    const std::string floorPath =
+        QFile::encodeName(folder.filePath(QStringLiteral("floor.mdb"))).toStdString();
+    bare::Schema schema;
+    Span build = kNone, floor = kNone;
+    double parse = 1e300, sum = 0;
+    std::int64_t floorRows = 0;
     for (auto _ : bench) {
         for (int round = 0; round < kRounds; ++round) {
             QFile::remove(cache);
-            const auto started = Clock::now();
+            const Stopwatch stopwatch;
             NTv2DateiKopf kopf;
             NTv2DatenbankErstellen(state, grid, cache, kopf);
-            build = std::min(build, Seconds(started));
-            floor = std::min(floor, ParseFloor(grid, sum));
+            build = Shortest(build, stopwatch.Elapsed());
+            if (schema.statements.empty()) schema = bare::SchemaOf(QFile::encodeName(cache).toStdString());
+            Span span;
+            floorRows = CacheFloor(grid, floorPath, schema, span);
+            floor = Shortest(floor, span);
+            parse = std::min(parse, ParseOnly(grid, sum));
         }
-        bench.SetIterationTime(build);
+        bench.SetIterationTime(build.wall);
     }
     benchmark::DoNotOptimize(sum);
+    const std::int64_t rows = RowsOf(QFile::encodeName(cache).toStdString());
+    if (rows != floorRows || RowsOf(floorPath) != rows) bench.SkipWithError("program and floor disagree");
     bench.counters["nodes"] = static_cast<double>(kGridSide) * kGridSide;
-    bench.counters["build_s"] = build;
-    bench.counters["floor_s"] = floor;
-    bench.counters["time_vs_floor"] = build / floor;
+    bench.counters["build_s"] = build.wall;
+    bench.counters["floor_s"] = floor.wall;
+    bench.counters["parse_only_s"] = parse;
+    bench.counters["rate_vs_floor"] = floor.cpu / build.cpu;
+    bench.counters["rate_vs_floor_wall"] = floor.wall / build.wall;
 }
 BENCHMARK(BM_CacheBuild)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -244,18 +397,22 @@ class Program {
         return span;
     }
 
-    // The floor: the walk's reads and writes, then the zone change's, with no geodesy.
-    Span Floor(const TextPools<16>& walk, const TextPools<4>& zone, double& sum) {
+    // The floor: the walk's reads and writes, then the zone change's, with no geodesy, through bare SQLite
+    // on the same file.
+    Span Floor(const bare::Pools& walk, const bare::Pools& zone, double& sum) {
+        bare::Database database(QFile::encodeName(state.PunktDatenbankPfad).toStdString());
         const Stopwatch stopwatch;
-        FloorWalk(state.PunktDatenbank, kWalkReads, kWalkWrites, walk, sum);
-        FloorWalk(state.PunktDatenbank, kZoneReads, kZoneWrites, zone, sum);
+        bare::PoolWalk(database, walkReads_, walkWrites_, walk, sum);
+        bare::PoolWalk(database, zoneReads_, zoneWrites_, zone, sum);
         return stopwatch.Elapsed();
     }
 
-    // Texts the run wrote into the first records, per field.
-    template <std::size_t N>
-    TextPools<N> TextsOf(const std::array<QStringView, N>& fields) {
-        return FirstTexts(state.PunktDatenbank, fields, kPool);
+    // Texts the run wrote into the first records, per field of the walk and of the zone change.
+    std::array<bare::Pools, 2> Pools() {
+        bare::Database database(QFile::encodeName(state.PunktDatenbankPfad).toStdString(),
+                                SQLITE_OPEN_READONLY);
+        return {bare::FirstTexts(database, walkWrites_, kPool),
+                bare::FirstTexts(database, zoneWrites_, kPool)};
     }
 
     QString Folder() const { return folder_.path(); }
@@ -297,6 +454,10 @@ class Program {
         records.Close();
     }
 
+    const std::vector<std::string> walkReads_ = bare::Names(kWalkReads),
+                                   walkWrites_ = bare::Names(kWalkWrites);
+    const std::vector<std::string> zoneReads_ = bare::Names(kZoneReads),
+                                   zoneWrites_ = bare::Names(kZoneWrites);
     QTemporaryDir folder_{QDir::tempPath() + QStringLiteral("/vermalto_ntv2run_bench_XXXXXX")};
 };
 
@@ -304,8 +465,7 @@ void RunDirection(benchmark::State& bench, bool forward) {
     const std::vector<Position> points = Positions();
     Program program(points);
     program.Run(forward);  // warm-up: the cache is built, every record gets its target texts
-    const TextPools<16> walk = program.TextsOf(kWalkWrites);
-    const TextPools<4> zone = program.TextsOf(kZoneWrites);
+    const auto [walk, zone] = program.Pools();
 
     Span run = kNone, floor = kNone;
     double sum = 0;
@@ -333,13 +493,13 @@ void BM_NTv2RunRueck(benchmark::State& bench) {
 }
 BENCHMARK(BM_NTv2RunRueck)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-// cct with hgridshift over the points as text, file to file.
-double CctSeconds(const QString& folder, const QString& input) {
+// cct over the points as text, file to file, with the operation `operation`.
+double CctSeconds(const QString& folder, const QString& input, const QStringList& operation) {
     QProcess cct;
     const auto started = Clock::now();
-    cct.start(QStringLiteral("cct"), {QStringLiteral("-d"), QStringLiteral("10"), QStringLiteral("-o"),
-                                      folder + QStringLiteral("/cct.txt"), QStringLiteral("+proj=hgridshift"),
-                                      QStringLiteral("+grids=BETA2007.gsb"), input});
+    cct.start(QStringLiteral("cct"), QStringList{QStringLiteral("-d"), QStringLiteral("10"),
+                                                 QStringLiteral("-o"), folder + QStringLiteral("/cct.txt")} +
+                                         operation + QStringList{input});
     if (!cct.waitForStarted() || !cct.waitForFinished(-1) || cct.exitCode() != 0)
         throw std::runtime_error("cct failed: " + cct.readAllStandardError().toStdString());
     return Seconds(started);
@@ -371,7 +531,9 @@ void BM_NTv2Interpolation(benchmark::State& bench) {
         file.write(text.data(), static_cast<qint64>(text.size()));
     }
 
-    double program = 1e300, cct = 1e300, seeking = 1e300, sum = 0;
+    const QStringList shift = {QStringLiteral("+proj=hgridshift"), QStringLiteral("+grids=BETA2007.gsb")};
+    const QStringList noop = {QStringLiteral("+proj=noop")};
+    double program = 1e300, cct = 1e300, cctNoop = 1e300, seeking = 1e300, sum = 0;
     for (auto _ : bench) {
         for (int round = 0; round < kRounds; ++round) {
             const auto started = Clock::now();
@@ -383,7 +545,8 @@ void BM_NTv2Interpolation(benchmark::State& bench) {
                 sum += shifted->Bg + shifted->Lg;
             }
             program = std::min(program, Seconds(started));
-            cct = std::min(cct, CctSeconds(folder.path(), input));
+            cct = std::min(cct, CctSeconds(folder.path(), input, shift));
+            cctNoop = std::min(cctNoop, CctSeconds(folder.path(), input, noop));
         }
         const auto started = Clock::now();
         NTv2Kopf kopf;
@@ -397,10 +560,14 @@ void BM_NTv2Interpolation(benchmark::State& bench) {
     }
     benchmark::DoNotOptimize(sum);
     state.NTv2Datenbank.Close();
+    bench.counters["program_s"] = program;
     bench.counters["points_per_s"] = kRecords / program;
     bench.counters["cct_points_per_s"] = kRecords / cct;
     bench.counters["seeking_points_per_s"] = kRecords / seeking;
-    bench.counters["rate_vs_cct"] = cct / program;
+    bench.counters["cct_noop_s"] = cctNoop;
+    bench.counters["cct_interpolation_s"] = cct - cctNoop;
+    bench.counters["rate_vs_cct"] = (cct - cctNoop) / program;
+    bench.counters["rate_vs_cct_whole"] = cct / program;
 }
 BENCHMARK(BM_NTv2Interpolation)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
