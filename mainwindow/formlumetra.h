@@ -94,7 +94,8 @@ class FormLumetra {
     // --- commands (toolbar.cpp) ---
     // The toolbar's button command, by key (also called from code).
     void Coolbar2_ButtonAusfuehren(const QString& key);
-    // The toolbar's drop-down item command, by item key.
+    // The toolbar's drop-down item command, by item key; a failure escaping it ends in the toolbar's error
+    // report, as the buttons' do.
     void Coolbar2_MenuAusfuehren(const QString& key);
     void TimerAllg_Timer();
     // The modal dialogs of the toolbar's roads: the window shows them on screen, tests script them.
@@ -116,6 +117,7 @@ class FormLumetra {
     void ConnectHandlers();
     void EndCommand();
     void OpenHelp();
+    void RunMenuItem(const QString& key);
     void ExportRoad();
     ToolbarRoads Roads();
     void CreatePointDatabase();

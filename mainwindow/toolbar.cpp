@@ -29,13 +29,32 @@ ToolbarRoads FormLumetra::Roads() {
     return roads;
 }
 
+namespace {
+
+// The failure number of a program that cannot be found.
+constexpr int kFileNotFound = 53;
+
+// Runs a toolbar command; a failure that escapes it ends in the toolbar's error report.
+template <typename Command>
+void WithToolbarFailure(MainWindowControls& controls, SharedState& state, Command&& command) {
+    try {
+        command();
+    } catch (const Error& failure) {
+        ToolbarFailure(controls, state, failure.description());
+    } catch (const std::exception& failure) {
+        ToolbarFailure(controls, state, QString::fromLocal8Bit(failure.what()));
+    }
+}
+
+}  // namespace
+
 void FormLumetra::Coolbar2_ButtonAusfuehren(const QString& key) {
     if (key == kBtnDBEnde) {
         EndCommand();
         return;
     }
     const ToolbarRoads roads = Roads();
-    try {
+    WithToolbarFailure(controls_, state_, [&] {
         if (key == kBtnDbOeffnen) {
             if (!ImportRoad(controls_, state_, roads)) return;
         } else if (key == kBtnDbSpeichernUnter) {
@@ -46,11 +65,7 @@ void FormLumetra::Coolbar2_ButtonAusfuehren(const QString& key) {
             OpenHelp();
         }
         CommonTail(controls_, state_, roads);
-    } catch (const Error& failure) {
-        ToolbarFailure(controls_, state_, failure.description());
-    } catch (const std::exception& failure) {
-        ToolbarFailure(controls_, state_, QString::fromLocal8Bit(failure.what()));
-    }
+    });
 }
 
 void FormLumetra::ExportRoad() {
@@ -61,10 +76,18 @@ void FormLumetra::ExportRoad() {
 
 void FormLumetra::OpenHelp() {
     const QString page = NormalizeVBoxPath(settings_.programFolder) + QStringLiteral("/VermaltoHilfe.htm");
-    if (FileExists(page)) CurrentServices().OpenDocument(page);
+    if (!FileExists(page)) return;
+    // Without a program for the page (no browser) the user learns it from the toolbar's error report.
+    if (!CurrentServices().OpenDocument(page))
+        throw Error::Engine(kFileNotFound,
+                            QStringLiteral("Die Hilfeseite kann nicht geöffnet werden: ") + page);
 }
 
 void FormLumetra::Coolbar2_MenuAusfuehren(const QString& key) {
+    WithToolbarFailure(controls_, state_, [&] { RunMenuItem(key); });
+}
+
+void FormLumetra::RunMenuItem(const QString& key) {
     Grid& grid = controls_.GridKooDb;
     if (key == QStringLiteral("btnSpalten1")) {
         ShowColumnView(grid, ColumnView::All);

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <optional>
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 namespace vermalto {
@@ -83,6 +86,21 @@ TEST_F(MainWindow, HelpButtonOpensThePageBesideTheProgramWhenItExists) {
     EXPECT_EQ(services.documents[0], page);
 }
 
+TEST_F(MainWindow, HelpPageWithoutAProgramToOpenItEndsInTheErrorReport) {
+    Start();
+    const QString page = programFolder.path() + QStringLiteral("/VermaltoHilfe.htm");
+    WriteBytes(page, "<html></html>");
+    services.SetOpenUrlResult(false);  // no browser registered for the page
+    form->Controls().cmdTrafoStart.SetEnabled(true);
+    form->Controls().Coolbar2.ClickButton(kBtnHilfe);
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0].prompt,
+              QStringLiteral("Fehler: Die Hilfeseite kann nicht geöffnet werden: ") + page);
+    EXPECT_EQ(services.messages[0].title, QStringLiteral("Fehlermeldung Vermalto"));
+    EXPECT_EQ(services.messages[0].Icon(), vbCritical);
+    EXPECT_FALSE(form->Controls().cmdTrafoStart.Enabled());
+}
+
 TEST_F(MainWindow, EndCommandDeletesTheTemporaryDatabasesOfTheRun) {
     Start();
     SharedState& s = form->State();
@@ -152,6 +170,25 @@ TEST_F(MainWindow, PointNumberItemsSetTheDeleteModeThatTheOrderImportLeavesAlone
     EXPECT_TRUE(form->State().NTv2ZielLoeschen);
     choose("btnNTv2ZielManuell");
     EXPECT_FALSE(form->State().NTv2ZielLoeschen);
+}
+
+// A failure that escapes a drop-down item's body (here out of its first message box) ends in the toolbar's
+// error report instead of leaving the event handler, which would end the program.
+TEST_F(MainWindow, FailureEscapingADropDownItemEndsInTheToolbarReport) {
+    Start();
+    bool thrown = false;
+    services.onMsgBox = [&](const ScriptedServices::MessageCall&) -> std::optional<int> {
+        if (thrown) return std::nullopt;
+        thrown = true;
+        throw std::runtime_error("Speicher erschöpft");
+    };
+    form->Controls().cmdTrafoStart.SetEnabled(true);
+    EXPECT_NO_THROW(form->Controls().Coolbar2.ClickMenuItem(kBtnNTv2, QStringLiteral("btnNTv2Ziel")));
+    ASSERT_TRUE(thrown);
+    EXPECT_EQ(services.MessageTexts(), QStringList{QStringLiteral("Fehler: Speicher erschöpft")});
+    EXPECT_EQ(services.messages.back().title, QStringLiteral("Fehlermeldung Vermalto"));
+    EXPECT_FALSE(form->Controls().cmdTrafoStart.Enabled());
+    EXPECT_FALSE(form->Busy());
 }
 
 TEST_F(MainWindow, GridGenerationEntersTheImportRoadInsideItsOwnCommand) {
