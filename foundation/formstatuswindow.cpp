@@ -3,8 +3,10 @@
 #include "platform/ui/views.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 namespace vermalto {
 
@@ -37,8 +39,8 @@ class ProgressPictureView : public QWidget, public ViewOf<ProgressPicture> {
 
 class FormStatusWindow : public QWidget, public FormStatusView {
   public:
-    explicit FormStatusWindow(FormStatus& form)
-        : QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
+    FormStatusWindow(FormStatus& form, QWidget* owner)
+        : QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint), owner_(owner) {
         setWindowTitle(FormStatus::Caption());
         auto* layout = new QVBoxLayout(this);
         auto* progressText = AddView<LabelView>(form.Label2, *this);
@@ -51,14 +53,39 @@ class FormStatusWindow : public QWidget, public FormStatusView {
         layout->setSizeConstraint(QLayout::SetFixedSize);
     }
 
-    void Show() override { show(); }
+    void Show() override {
+        if (!isVisible()) PlaceOverOwner();
+        show();
+        raise();
+    }
     void BringToFront() override { raise(); }
+
+  private:
+    // Centred over the owner's window and transient for it, so the window system keeps it in front of the
+    // owner. Not a Qt child: the progress display owns this window and may outlive the owner.
+    void PlaceOverOwner() {
+        if (!owner_) return;
+        QWidget* ownerWindow = owner_->window();
+        adjustSize();
+        QRect frame = frameGeometry();
+        frame.moveCenter(ownerWindow->frameGeometry().center());
+        move(frame.topLeft());
+        winId();  // creates the native window, so that it can be made transient
+        if (windowHandle() && ownerWindow->windowHandle())
+            windowHandle()->setTransientParent(ownerWindow->windowHandle());
+    }
+
+    QPointer<QWidget> owner_;
 };
 
 }  // namespace
 
 std::unique_ptr<FormStatusView> CreateFormStatusWindow(FormStatus& form) {
-    return std::make_unique<FormStatusWindow>(form);
+    return std::make_unique<FormStatusWindow>(form, nullptr);
+}
+
+std::unique_ptr<FormStatusView> CreateFormStatusWindowOver(FormStatus& form, QWidget* owner) {
+    return std::make_unique<FormStatusWindow>(form, owner);
 }
 
 }  // namespace vermalto

@@ -5,9 +5,14 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace vermalto {
 
 // The on-screen window of a progress window being loaded; set as ProgressDisplay::createView.
 std::unique_ptr<FormStatusView> CreateFormStatusWindow(FormStatus& form);
+// The same, shown centred over its owner (the main window) and kept in front of it; the owner does not own
+// it.
+std::unique_ptr<FormStatusView> CreateFormStatusWindowOver(FormStatus& form, QWidget* owner);
 
 }  // namespace vermalto

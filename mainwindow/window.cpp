@@ -64,7 +64,9 @@ FormLumetraWindow::FormLumetraWindow(FormLumetra& form, QWidget* parent) : QWidg
     form_.Controls().measureText = [this](const QString& text) {
         return fontMetrics().horizontalAdvance(text);
     };
-    form_.State().progress.createView = CreateFormStatusWindow;
+    form_.State().progress.createView = [this](FormStatus& status) {
+        return CreateFormStatusWindowOver(status, this);
+    };
     form_.showExportDialog = ExportDialogShower(this);
     form_.showStartDataDialog = StartDataShowModal(this);
     form_.onWindowChanged = [this] {

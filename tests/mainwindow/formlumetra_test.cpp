@@ -10,6 +10,7 @@
 #include "base/decimalsep.h"
 #include "base/files.h"
 #include "base/services.h"
+#include "foundation/busy.h"
 #include "foundation/pointdb.h"
 #include "platform/db/filelocks.h"
 #include "platform/ui/views.h"
@@ -25,6 +26,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWindow>
 
 #include "tests/mainwindow/mainwindow_fixture.h"
 #include "tests/support/testapp.h"
@@ -487,6 +489,26 @@ TEST_F(MainWindow, StatusPanelsNeverOverlap) {
         }
         EXPECT_LE(bar->Panel(10)->geometry().right(), bar->width()) << size.width();
     }
+}
+
+TEST_F(MainWindow, ProgressWindowShowsCentredOverTheMainWindowAndInFrontOfIt) {
+    Start();
+    window->move(250, 180);
+    QApplication::processEvents();
+    ProgressDisplay& progress = form->State().progress;
+    StatusAnzeigen(form->Controls(), progress);
+    ZeigeFortschritt(progress, 40, 0, 100, true, QStringLiteral(" Zeilen eingelesen..."));
+    auto* shown = dynamic_cast<QWidget*>(progress.LoadedFormStatus()->View());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    const QPoint centre = shown->frameGeometry().center();
+    const QPoint mainCentre = window->frameGeometry().center();
+    // Centred when shown; the progress text set afterwards may widen it by a few pixels.
+    EXPECT_NEAR(centre.x(), mainCentre.x(), 8);
+    EXPECT_NEAR(centre.y(), mainCentre.y(), 8);
+    ASSERT_NE(shown->windowHandle(), nullptr);
+    EXPECT_EQ(shown->windowHandle()->transientParent(), window->windowHandle());
+    StatusSchliessen(form->Controls(), progress);
 }
 
 TEST_F(MainWindow, HelpAndEndStayAtTheRightEdgeAtEverySize) {
