@@ -1,10 +1,11 @@
 // The height conversion through the quasigeoid (UmrechnungHoehe) over 1,000,000 points in "Daten" with the
-// shipped ondrel.exe and EGM96 grid, beside a floor measured in the same run on the same points:
-//   - the tool's own time: ondrel.exe started on an INPUT.USR of the same positions (written beforehand,
-//     untimed) in a folder of its own, from its start to its end;
-//   - two walk-and-rewrite passes over the table through the same engine API, with no geodesy and no files:
-//     the first reads radBg and radLg and writes Geoidundulation, the second reads Geoidundulation and sZe
-//     and writes Geoidundulation and sZeZiel, with texts the conversion wrote (from a warm-up run).
+// shipped ondrel.exe and EGM96 grid, beside a floor measured in the same run on the same points: the
+// program's own passes done with bare SQLite (prepared statements, texts bound as bytes, batches as the
+// engine's) and plain file I/O, in a folder of the floor's own with the same tool and grid:
+//   1. one read pass over radBg and radLg writing INPUT.USR;
+//   2. the tool, from its start to its end;
+//   3. one rewrite pass pairing OUTPUT.USR line i with record i: the undulation parsed, sZe read, and
+//      Geoidundulation and sZeZiel (start height plus undulation) written with four decimals.
 // The table is filled as the import fills it, and the point grid is bound to it as after an import.
 // Figures: records per second of the conversion and of the floor, the parts of the floor, and
 // `rate_vs_floor` = conversion / floor by elapsed time (the tool runs in a process of its own, so CPU time of
@@ -12,6 +13,7 @@
 
 #include "base/numtext.h"
 #include "base/services.h"
+#include "bench/support/barewalk.h"
 #include "bench/support/pointtable.h"
 #include "bench/support/records.h"
 #include "foundation/pointdb.h"
@@ -41,7 +43,7 @@ namespace vermalto {
 namespace {
 
 constexpr int kRecords = VERMALTO_BENCH_RECORDS;
-constexpr std::size_t kPool = 256;  // texts per written field for the floor
+constexpr std::size_t kBlock = std::size_t{1} << 20;  // bytes the floor writes at a time
 constexpr double kRho = 57.29577951;
 
 using Clock = std::chrono::steady_clock;
@@ -114,22 +116,52 @@ class Program {
         return seconds;
     }
 
-    // The positions of the table as INPUT.USR in the tool's own folder (untimed).
-    void WriteToolInput() {
-        QFile file(ToolFolder() + kInputUsr);
-        if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write INPUT.USR");
-        db::Recordset records = state.PunktDatenbank.OpenTable(QStringLiteral("Daten"));
-        records.MoveFirst();
-        QByteArray text;
-        for (int i = 1; i <= kRecords; ++i) {
-            text += records.Field(u"radBg").toText().toUtf8() + ' ' +
-                    records.Field(u"radLg").toText().toUtf8() + "\r\n";
-            if (i != kRecords) records.MoveNext();
-        }
-        file.write(text);
+    // The floor's parts, elapsed seconds each.
+    struct FloorParts {
+        double read = 0, tool = 0, rewrite = 0;
+    };
+
+    FloorParts Floor(double& sum) {
+        FloorParts parts;
+        bare::Database database(QFile::encodeName(state.PunktDatenbankPfad).toStdString());
+        const std::string folder = QFile::encodeName(ToolFolder()).toStdString();
+        auto start = Clock::now();
+        WriteInput(database, folder + "INPUT.USR");
+        parts.read = SecondsSince(start);
+        parts.tool = Tool();
+        start = Clock::now();
+        Rewrite(database, folder + "OUTPUT.USR", sum);
+        parts.rewrite = SecondsSince(start);
+        return parts;
     }
 
-    // The tool alone on those positions, from its start to its end.
+    // The texts of the written fields in the first records.
+    bare::Pools Written() {
+        bare::Database database(QFile::encodeName(state.PunktDatenbankPfad).toStdString(),
+                                SQLITE_OPEN_READONLY);
+        return bare::FirstTexts(database, {"Geoidundulation", "sZeZiel"}, 1000);
+    }
+
+    // Every position lies inside the grid: a "Fehler" would mean the run measured the wrong thing.
+    void CheckUndulations() {
+        db::Recordset records = state.PunktDatenbank.OpenTable(QStringLiteral("Daten"));
+        records.MoveFirst();
+        const QString first = records.Field(u"Geoidundulation").toText();
+        records.MoveLast();
+        if (first == QStringLiteral("Fehler") ||
+            records.Field(u"sZeZiel").toText() == QStringLiteral("Fehler"))
+            throw std::runtime_error("the conversion gave no undulations");
+    }
+
+    ScriptedServices services;
+    ServicesScope scope{services};
+    MainWindowControls c;
+    SharedState state;
+
+  private:
+    QString ToolFolder() const { return folder_.filePath(QStringLiteral("tool")) + u'/'; }
+
+    // The tool alone on the floor's INPUT.USR, from its start to its end.
     double Tool() {
         QProcess tool;
         tool.setProgram(ToolFolder() + QStringLiteral("ondrel.exe"));
@@ -141,57 +173,64 @@ class Program {
         return SecondsSince(start);
     }
 
-    // The two walk-and-rewrite passes with the texts of `pools` (undulation, target height).
-    double Walks(const std::array<std::vector<QString>, 2>& pools, double& sum) {
-        const auto start = Clock::now();
-        db::Recordset records = state.PunktDatenbank.OpenTable(QStringLiteral("Daten"));
-        const int latitude = records.FieldIndex(u"radBg"), longitude = records.FieldIndex(u"radLg");
-        const int undulation = records.FieldIndex(u"Geoidundulation"), height = records.FieldIndex(u"sZe");
-        const int target = records.FieldIndex(u"sZeZiel");
-        for (int pass = 1; pass <= 2; ++pass) {
-            records.MoveFirst();
-            const int count = records.RecordCount();
-            for (int i = 1; i <= count; ++i) {
-                const QString& text = pools[0][static_cast<std::size_t>(i) % kPool];
-                records.Edit();
-                if (pass == 1) {
-                    sum += Val(records.Field(latitude).textOrEmpty()) +
-                           Val(records.Field(longitude).textOrEmpty());
-                    records.SetField(undulation, text);
-                } else {
-                    sum += Val(records.Field(undulation).textOrEmpty()) +
-                           Val(records.Field(height).textOrEmpty());
-                    records.SetField(undulation, text);
-                    records.SetField(target, pools[1][static_cast<std::size_t>(i) % kPool]);
-                }
-                records.Update();
-                if (i != count) records.MoveNext();
+    // The read pass: the positions as INPUT.USR lines, written in blocks of a megabyte.
+    static void WriteInput(bare::Database& database, const std::string& path) {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file) throw std::runtime_error("cannot write " + path);
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
+        const Statement rows = database.Prepare("SELECT radBg, radLg FROM Daten ORDER BY rowid");
+        std::string block;
+        block.reserve(kBlock + 256);
+        database.Run("BEGIN");
+        while (sqlite3_step(rows.get()) == SQLITE_ROW) {
+            block.append(bare::Text(rows.get(), 0)).push_back(' ');
+            block.append(bare::Text(rows.get(), 1)).append("\r\n");
+            if (block.size() >= kBlock) {
+                std::fwrite(block.data(), 1, block.size(), file);
+                block.clear();
             }
         }
-        records.Close();
-        return SecondsSince(start);
+        database.Run("COMMIT");
+        if (std::fwrite(block.data(), 1, block.size(), file) != block.size())
+            throw std::runtime_error("cannot write " + path);
     }
 
-    // Texts the conversion wrote into the first records.
-    TextPools<2> Pools() {
-        const TextPools<2> pools = FirstTexts(
-            state.PunktDatenbank, std::array<QStringView, 2>{u"Geoidundulation", u"sZeZiel"}, kPool);
-        // Every position lies inside the grid: a "Fehler" would mean the run measured the wrong thing.
-        db::Recordset records = state.PunktDatenbank.OpenTable(QStringLiteral("Daten"));
-        records.MoveLast();
-        if (pools[0].front() == QStringLiteral("Fehler") ||
-            records.Field(u"sZeZiel").toText() == QStringLiteral("Fehler"))
-            throw std::runtime_error("the conversion gave no undulations");
-        return pools;
+    // The rewrite pass: OUTPUT.USR read whole, line i's leading number the undulation of record i.
+    static void Rewrite(bare::Database& database, const std::string& path, double& sum) {
+        std::string output;
+        {
+            std::FILE* file = std::fopen(path.c_str(), "rb");
+            if (!file) throw std::runtime_error("cannot read " + path);
+            char buffer[1 << 16];
+            for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+                output.append(buffer, got);
+            std::fclose(file);
+        }
+        const char* p = output.data();
+        const char* const end = p + output.size();
+        char undulation[32];
+        char height[32];
+        bare::Walk(
+            database, {"sZe"}, {"Geoidundulation", "sZeZiel"},
+            [&](sqlite3_stmt* row, sqlite3_stmt* update, std::int64_t) {
+                const char* lineEnd = std::find(p, end, '\n');
+                while (p < lineEnd && *p == ' ')
+                    ++p;
+                double n = 0;
+                std::from_chars(p, lineEnd, n);
+                p = lineEnd + (lineEnd < end ? 1 : 0);
+                const double h = bare::Number(row, 1) + n;
+                sum += h;
+                const char* nEnd =
+                    std::to_chars(undulation, undulation + sizeof undulation, n, std::chars_format::fixed, 4)
+                        .ptr;
+                const char* hEnd =
+                    std::to_chars(height, height + sizeof height, h, std::chars_format::fixed, 4).ptr;
+                bare::Bind(update, 1,
+                           std::string_view(undulation, static_cast<std::size_t>(nEnd - undulation)));
+                bare::Bind(update, 2, std::string_view(height, static_cast<std::size_t>(hEnd - height)));
+            });
     }
-
-    ScriptedServices services;
-    ServicesScope scope{services};
-    MainWindowControls c;
-    SharedState state;
-
-  private:
-    QString ToolFolder() const { return folder_.filePath(QStringLiteral("tool")) + u'/'; }
 
     void Fill() {
         db::Recordset records = state.PunktDatenbank.OpenTable(QStringLiteral("Daten"));
@@ -228,34 +267,41 @@ class Program {
     QTemporaryDir folder_{QDir::tempPath() + QStringLiteral("/vermalto_geoidheights_bench_XXXXXX")};
 };
 
-// The machine is shared: the conversion and the floor's parts take turns kRounds times, and each is rated
-// by its least disturbed turn (the shortest).
+// The machine is shared: the conversion and the floor take turns kRounds times, and each is rated by its
+// least disturbed turn (the shortest).
 constexpr int kRounds = 3;
 
 void BM_UmrechnungHoehe(benchmark::State& bench) {
     Program program;
     program.Run();  // warm-up: every record gets its undulation and target height
-    const std::array<std::vector<QString>, 2> pools = program.Pools();
-    program.WriteToolInput();
+    program.CheckUndulations();
 
     constexpr double kNone = 1e300;
-    double run = kNone, tool = kNone, walks = kNone, sum = 0;
+    double run = kNone, floor = kNone, sum = 0;
+    Program::FloorParts parts;
     for (auto _ : bench) {
         for (int round = 0; round < kRounds; ++round) {
             run = std::min(run, program.Run());
-            tool = std::min(tool, program.Tool());
-            walks = std::min(walks, program.Walks(pools, sum));
+            const Program::FloorParts turn = program.Floor(sum);
+            if (turn.read + turn.tool + turn.rewrite < floor) {
+                floor = turn.read + turn.tool + turn.rewrite;
+                parts = turn;
+            }
         }
         bench.SetIterationTime(run);
     }
     benchmark::DoNotOptimize(sum);
-    const double floor = tool + walks;
+    // The floor ran last: it must have written what the conversion writes.
+    const bare::Pools floorTexts = program.Written();
+    program.Run();
+    if (program.Written() != floorTexts) bench.SkipWithError("program and floor disagree");
     bench.counters["records_per_s"] = kRecords / run;
     bench.counters["floor_records_per_s"] = kRecords / floor;
     bench.counters["run_s"] = run;
     bench.counters["floor_s"] = floor;
-    bench.counters["floor_tool_s"] = tool;
-    bench.counters["floor_walks_s"] = walks;
+    bench.counters["floor_read_s"] = parts.read;
+    bench.counters["floor_tool_s"] = parts.tool;
+    bench.counters["floor_rewrite_s"] = parts.rewrite;
     bench.counters["rate_vs_floor"] = floor / run;
 }
 BENCHMARK(BM_UmrechnungHoehe)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
