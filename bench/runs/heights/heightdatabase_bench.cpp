@@ -3,18 +3,24 @@
 //   1. Index: the one-time build of the program's index of the height database in the temporary folder.
 //   2. Run: Hoehenberechnung (mode 4, window half-size 200 m) over all points with the index in place: the
 //      walk over "Daten", the window of every point, sZeZiel written for the points inside.
-// The floor is bare SQLite answering the same window queries from an R*Tree of the same rows (coordinates
-// kept exactly beside the tree's boxes, so it finds the same rows), one prepared query per point on the
-// points' coordinates held in memory; it neither reads nor writes "Daten". Its own R*Tree build is reported
-// beside the index build.
+// The floor does the run's work with bare SQLite: the rows of the height database read into cells in memory
+// (the cells of the window's width, laid out one after another over the rows' bounding box), then one walk
+// over "Daten" reading sYe, sXe and sZe, summing the window of every point from its cells and rewriting
+// sZeZiel of the points inside (prepared statements, texts bound as bytes, batches as the engine's). For
+// information, bare SQLite answering the same windows from an R*Tree of the same rows (coordinates kept
+// exactly beside the tree's boxes, so it finds the same rows), one prepared query per point on the points'
+// coordinates held in memory, without reading or writing "Daten"; its build is reported beside the index
+// build.
 // The points lie at random over the grid and a margin around it (about 17 % outside), the hardest order
-// for any cache. Both sides must find the same number of points inside; the benchmark fails otherwise.
-// Figures: points per second of the program and of the floor, `rate_vs_floor` = program / floor by CPU
-// time and `rate_vs_floor_wall` by elapsed time; rows per second of both builds; the program's peak
-// resident memory.
+// for any cache. The program, the floor and the R*Tree must find the same number of points inside; the
+// benchmark fails otherwise.
+// Figures: points per second of the program, the floor and the R*Tree queries; `rate_vs_floor` = program /
+// floor by CPU time and `rate_vs_floor_wall` by elapsed time, with the floor's two parts; rows per second of
+// both builds; the program's peak resident memory.
 
 #include "base/numtext.h"
 #include "base/services.h"
+#include "bench/support/barewalk.h"
 #include "bench/support/memory.h"
 #include "bench/support/pointtable.h"
 #include "bench/support/records.h"
@@ -33,13 +39,19 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vermalto {
@@ -54,38 +66,6 @@ constexpr double kMargin = 10'000;
 constexpr double kHalfSize = 200;  // mode 4
 
 using Clock = std::chrono::steady_clock;
-
-// --- bare SQLite ------------------------------------------------------------------------------------------
-
-class BareDatabase {
-  public:
-    explicit BareDatabase(const QString& path) {
-        sqlite3* handle = nullptr;
-        const int code =
-            sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-        handle_.reset(handle);
-        if (code != SQLITE_OK) Fail("open");
-    }
-    void Run(const char* sql) {
-        if (sqlite3_exec(handle_.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(sql);
-    }
-    Statement Prepare(const char* sql) {
-        sqlite3_stmt* raw = nullptr;
-        if (sqlite3_prepare_v2(handle_.get(), sql, -1, &raw, nullptr) != SQLITE_OK) Fail(sql);
-        return Statement(raw);
-    }
-    void Done(sqlite3_stmt* statement) {
-        if (sqlite3_step(statement) != SQLITE_DONE) Fail(sqlite3_sql(statement));
-        sqlite3_reset(statement);
-    }
-    [[noreturn]] void Fail(const std::string& what) const {
-        throw std::runtime_error(what + ": " + sqlite3_errmsg(handle_.get()));
-    }
-
-  private:
-    std::unique_ptr<sqlite3, SqliteCloser> handle_;
-};
 
 // --- data -------------------------------------------------------------------------------------------------
 
@@ -152,23 +132,22 @@ struct Setup {
     }
 
     void WriteHeightDatabase(const std::vector<Row>& grid) const {
-        BareDatabase database(heightDatabase);
+        bare::Database database(heightDatabase.toStdString(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         database.Run("CREATE TABLE SchwerpktH (X REAL, Y REAL, Z REAL); BEGIN");
         const Statement insert = database.Prepare("INSERT INTO SchwerpktH VALUES (?1, ?2, ?3)");
         for (const Row& row : grid) {
             sqlite3_bind_double(insert.get(), 1, row.north);
             sqlite3_bind_double(insert.get(), 2, row.east);
             sqlite3_bind_double(insert.get(), 3, row.z);
-            database.Done(insert.get());
+            database.Step(insert.get());
         }
         database.Run("COMMIT");
     }
 
     void WriteFloor(const std::vector<Row>& grid) {
         const Stopwatch stopwatch;
-        BareDatabase database(floorDatabase);
-        database.Run(
-            "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -65536; BEGIN");
+        bare::Database database(floorDatabase.toStdString(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        database.Run("PRAGMA journal_mode = OFF; BEGIN");
         database.Run("CREATE VIRTUAL TABLE heights USING rtree(id, minE, maxE, minN, maxN, +e, +n, +z)");
         const Statement insert =
             database.Prepare("INSERT INTO heights VALUES (NULL, ?1, ?1, ?2, ?2, ?1, ?2, ?3)");
@@ -176,7 +155,7 @@ struct Setup {
             sqlite3_bind_double(insert.get(), 1, row.east);
             sqlite3_bind_double(insert.get(), 2, row.north);
             sqlite3_bind_double(insert.get(), 3, row.z);
-            database.Done(insert.get());
+            database.Step(insert.get());
         }
         database.Run("COMMIT");
         floorBuildSeconds = stopwatch.Elapsed().wall;
@@ -207,12 +186,126 @@ Setup& Shared() {
     return setup;
 }
 
-// The floor: one R*Tree query per point, the rows checked against the exact coordinates, Z summed. Returns
-// the number of points with at least one row.
-int FloorRun(const Setup& setup, Span& span) {
-    BareDatabase database(setup.floorDatabase);
+// The floor's cells: the rows of the height database grouped by square cells of the window's width over
+// their bounding box, the rows of each cell one after another.
+class Cells {
+  public:
+    // Reads the rows of SchwerpktH (northing X, easting Y, value Z).
+    Cells(const std::string& heightDatabase, double cellSize) : size_(cellSize) {
+        bare::Database database(heightDatabase, SQLITE_OPEN_READONLY);
+        const Statement rows = database.Prepare("SELECT Y, X, Z FROM SchwerpktH");
+        std::vector<Row> read;
+        double eastLow = kFar, eastHigh = -kFar, northLow = kFar, northHigh = -kFar;
+        while (sqlite3_step(rows.get()) == SQLITE_ROW) {
+            const Row row{sqlite3_column_double(rows.get(), 0), sqlite3_column_double(rows.get(), 1),
+                          sqlite3_column_double(rows.get(), 2)};
+            eastLow = std::min(eastLow, row.east);
+            eastHigh = std::max(eastHigh, row.east);
+            northLow = std::min(northLow, row.north);
+            northHigh = std::max(northHigh, row.north);
+            read.push_back(row);
+        }
+        east0_ = std::floor(eastLow / size_);
+        north0_ = std::floor(northLow / size_);
+        columns_ = static_cast<std::int64_t>(std::floor(eastHigh / size_) - east0_) + 1;
+        rows_ = static_cast<std::int64_t>(std::floor(northHigh / size_) - north0_) + 1;
+        if (read.empty() || columns_ * rows_ > (std::int64_t{1} << 26))
+            throw std::runtime_error("the floor's cells do not fit this database");
+        // Counting sort by cell: first[c] .. first[c + 1] are the rows of cell c.
+        first_.assign(static_cast<std::size_t>(columns_ * rows_ + 1), 0);
+        std::vector<std::uint32_t> cellOf(read.size());
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            cellOf[i] = static_cast<std::uint32_t>(Cell(read[i].east, read[i].north));
+            ++first_[cellOf[i] + 1];
+        }
+        for (std::size_t c = 1; c < first_.size(); ++c)
+            first_[c] += first_[c - 1];
+        rowsByCell_.resize(read.size());
+        std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
+        for (std::size_t i = 0; i < read.size(); ++i)
+            rowsByCell_[next[cellOf[i]]++] = read[i];
+    }
+
+    // The rows with eastLow <= east <= eastHigh and northLow <= north <= northHigh: their number and Z sum.
+    std::pair<int, double> Sum(double eastLow, double eastHigh, double northLow, double northHigh) const {
+        const std::int64_t e0 = std::max<std::int64_t>(Column(eastLow), 0);
+        const std::int64_t e1 = std::min<std::int64_t>(Column(eastHigh), columns_ - 1);
+        const std::int64_t n0 = std::max<std::int64_t>(Line(northLow), 0);
+        const std::int64_t n1 = std::min<std::int64_t>(Line(northHigh), rows_ - 1);
+        int count = 0;
+        double sum = 0;
+        for (std::int64_t n = n0; n <= n1; ++n)
+            for (std::int64_t e = e0; e <= e1; ++e) {
+                const std::size_t cell = static_cast<std::size_t>(n * columns_ + e);
+                for (std::uint32_t i = first_[cell]; i < first_[cell + 1]; ++i) {
+                    const Row& row = rowsByCell_[i];
+                    if (row.east < eastLow || row.east > eastHigh || row.north < northLow ||
+                        row.north > northHigh)
+                        continue;
+                    sum += row.z;
+                    ++count;
+                }
+            }
+        return {count, sum};
+    }
+
+  private:
+    struct Row {
+        double east, north, z;
+    };
+    static constexpr double kFar = 1e300;
+
+    std::int64_t Column(double east) const {
+        return static_cast<std::int64_t>(std::floor(east / size_) - east0_);
+    }
+    std::int64_t Line(double north) const {
+        return static_cast<std::int64_t>(std::floor(north / size_) - north0_);
+    }
+    std::int64_t Cell(double east, double north) const { return Line(north) * columns_ + Column(east); }
+
+    double size_;
+    double east0_ = 0, north0_ = 0;  // the first cell's numbers
+    std::int64_t columns_ = 0, rows_ = 0;
+    std::vector<std::uint32_t> first_;
+    std::vector<Row> rowsByCell_;
+};
+
+// The floor: the height database read into cells, then one walk over "Daten" that rewrites sZeZiel of the
+// points inside with the mean of their window, one decimal. Returns the number of points inside.
+int FloorRun(const Setup& setup, Span& load, Span& walk) {
+    bare::Database database(setup.state.PunktDatenbankPfad.toStdString());
+    const Stopwatch loadWatch;
+    const Cells cells(setup.heightDatabase.toStdString(), 2 * kHalfSize);
+    load = loadWatch.Elapsed();
+    const Stopwatch walkWatch;
+    int inside = 0;
+    double heights = 0;
+    char text[32];
+    bare::Walk(database, {"sYe", "sXe", "sZe"}, {"sZeZiel"},
+               [&](sqlite3_stmt* row, sqlite3_stmt* update, std::int64_t) {
+                   const double e = bare::Number(row, 1);
+                   const double n = bare::Number(row, 2);
+                   heights += bare::Number(row, 3);
+                   const auto [count, sum] =
+                       cells.Sum(e - kHalfSize, e + kHalfSize, n - kHalfSize, n + kHalfSize);
+                   if (count == 0) return false;
+                   ++inside;
+                   const char* end =
+                       std::to_chars(text, text + sizeof text, sum / count, std::chars_format::fixed, 1).ptr;
+                   bare::Bind(update, 1, std::string_view(text, static_cast<std::size_t>(end - text)));
+                   return true;
+               });
+    walk = walkWatch.Elapsed();
+    benchmark::DoNotOptimize(heights);
+    return inside;
+}
+
+// For information: one R*Tree query per point, the rows checked against the exact coordinates, Z summed.
+// Returns the number of points with at least one row.
+int RTreeQueries(const Setup& setup, Span& span) {
+    bare::Database database(setup.floorDatabase.toStdString());
     // One read transaction, so that a query takes no lock of its own.
-    database.Run("PRAGMA cache_size = -65536; BEGIN");
+    database.Run("BEGIN");
     const Statement query = database.Prepare(
         "SELECT e, n, z FROM heights WHERE maxE >= ?1 AND minE <= ?2 AND maxN >= ?3 AND minN <= ?4");
     sqlite3_stmt* const q = query.get();
@@ -276,8 +369,7 @@ void BM_Hoehenberechnung(benchmark::State& state) {
     ScriptedServices services;
     const ServicesScope scope(services);
     MainWindowControls controls;
-    Span program;
-    Span floor;
+    Span program, floor, floorLoad, rtree;
     double peak = 0;
     for (auto _ : state) {
         // The index in place, as after the first run.
@@ -290,25 +382,32 @@ void BM_Hoehenberechnung(benchmark::State& state) {
         if (!services.messages.empty())
             state.SkipWithError(services.messages[0].prompt.toStdString().c_str());
 
-        Span floorSpan;
-        const int floorInside = FloorRun(setup, floorSpan);
+        Span load, walk, rtreeSpan;
+        const int floorInside = FloorRun(setup, load, walk);
+        const int rtreeInside = RTreeQueries(setup, rtreeSpan);
         const QString expected =
             QStringLiteral("Punkte ausserhalb Modell: ") + NumText(kPoints - floorInside);
-        if (controls.xpStatusBar1.PanelText(10) != expected)
+        if (controls.xpStatusBar1.PanelText(10) != expected || rtreeInside != floorInside)
             state.SkipWithError("program and floor disagree");
         state.counters["outside"] = kPoints - floorInside;
 
         state.SetIterationTime(span.wall);
         program.wall += span.wall;
         program.cpu += span.cpu;
-        floor.wall += floorSpan.wall;
-        floor.cpu += floorSpan.cpu;
+        floorLoad += load;
+        floor += load;
+        floor += walk;
+        rtree += rtreeSpan;
     }
     const double points = kPoints * static_cast<double>(state.iterations());
     state.counters["points_per_s"] = points / program.wall;
     state.counters["floor_points_per_s"] = points / floor.wall;
     state.counters["rate_vs_floor"] = floor.cpu / program.cpu;
     state.counters["rate_vs_floor_wall"] = floor.wall / program.wall;
+    state.counters["floor_load_s"] = floorLoad.wall / static_cast<double>(state.iterations());
+    state.counters["floor_walk_s"] = (floor.wall - floorLoad.wall) / static_cast<double>(state.iterations());
+    state.counters["rtree_points_per_s"] = points / rtree.wall;
+    state.counters["rate_vs_rtree"] = rtree.cpu / program.cpu;
     state.counters["peak_MiB"] = peak;
 }
 
