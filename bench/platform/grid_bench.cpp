@@ -4,6 +4,7 @@
 // Every figure comes with its floor, measured in the same iteration: bare SQLite reading the same rows on a
 // connection of its own (x_floor: the grid's time over the floor's).
 
+#include "bench/support/baredb.h"
 #include "platform/grid/dbrowsource.h"
 #include "platform/grid/grid.h"
 #include "platform/grid/gridview.h"
@@ -18,7 +19,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace vermalto {
@@ -200,6 +204,20 @@ class BareTable {
     sqlite3_stmt* version_ = nullptr;
 };
 
+// A copy of the table for the floor that changes it: a change through another connection would empty the
+// engine's page cache, and the engine's change the floor's.
+const QString& TableCopy() {
+    static const QString path = [] {
+        const QString copy = QDir::temp().filePath("vermalto_bench_daten_2m_floor.mdb");
+        if (ExistingRows(copy) != kRows) {
+            QFile::remove(copy);
+            if (!QFile::copy(Table(), copy)) throw std::runtime_error("cannot copy the table");
+        }
+        return copy;
+    }();
+    return path;
+}
+
 const std::vector<std::int64_t>& Order() {
     static const std::vector<std::int64_t> order = BareTable().ReadOrder();
     return order;
@@ -322,27 +340,45 @@ void BM_RefreshUnchanged(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshUnchanged)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// RefreshGrid after a run changed a value of the table. Floor: reading the order again.
+// RefreshGrid after a run changed a value of the table. Floor: what the grid needs to know then, the number
+// of rows and the highest rowid (rows added or removed make it bind again), asked on a connection with the
+// engine's settings right after it changed a value of a copy of the table (the change is not timed).
 void BM_RefreshAfterChange(benchmark::State& state) {
-    const BareTable bare;
+    bare::Database floorSide(TableCopy().toStdString());
+    const Statement change = floorSide.Prepare("UPDATE Daten SET sYeZiel = ?1 WHERE rowid = 1");
+    // Two statements: together SQLite would scan the table instead of its smallest index.
+    const Statement count = floorSide.Prepare("SELECT count(*) FROM Daten");
+    const Statement lastRow = floorSide.Prepare("SELECT max(rowid) FROM Daten");
+    const auto single = [&floorSide](sqlite3_stmt* statement) {
+        if (sqlite3_step(statement) != SQLITE_ROW) floorSide.Fail(sqlite3_sql(statement));
+        const std::int64_t value = sqlite3_column_int64(statement, 0);
+        sqlite3_reset(statement);
+        return value;
+    };
+    single(count.get());  // the first question fills the cache, as the grid's first bind does
     db::Database database = OpenDatabase();
     Grid grid("GridKooDb");
     grid.BindRowSource(Source(database));
     FloorRatio ratio(state);
     int n = 0;
     for (auto _ : state) {
-        database.Execute("UPDATE Daten SET sYeZiel = ? WHERE rowid = 1", {QString::number(++n)});
+        const QString text = QString::number(++n);
+        database.Execute("UPDATE Daten SET sYeZiel = ? WHERE rowid = 1", {text});
         auto start = Clock::now();
         grid.RefreshGrid();
         ratio.AddGrid(SecondsSince(start));
+        const QByteArray bytes = text.toUtf8();
+        bare::Bind(change.get(), 1,
+                   std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        floorSide.Step(change.get());
         start = Clock::now();
-        benchmark::DoNotOptimize(bare.ReadOrder().size());
+        benchmark::DoNotOptimize(single(count.get()) + single(lastRow.get()));
         ratio.AddFloor(SecondsSince(start));
     }
     grid.Unbind();
     database.Close();
 }
-BENCHMARK(BM_RefreshAfterChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RefreshAfterChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // The view scrolled from top to bottom in 200 jumps of the scroll bar, each drawn at once. Floor: the rows
 // shown at each jump read by their ids.
