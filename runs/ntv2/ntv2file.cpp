@@ -7,20 +7,37 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
 namespace vermalto {
 
-GsaFile::GsaFile(const QString& path) : path_(path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+GsaFile::GsaFile(const QString& path, qsizetype chunkBytes)
+    : path_(path), file_(path), chunkBytes_(std::max<qsizetype>(chunkBytes, 1)) {
+    if (!file_.open(QIODevice::ReadOnly)) {
         throw Error::Engine(53, QStringLiteral("Datei nicht gefunden: %1").arg(path));
     }
-    bytes_ = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw Error::Engine(57, QStringLiteral("Lesefehler: %1").arg(path));
+    Fill();
+}
+
+bool GsaFile::Fill() {
+    if (!file_.isOpen()) return false;
+    // Keep only the unread bytes: a line longer than a chunk grows the buffer, nothing else does.
+    if (position_ > 0) {
+        buffer_.remove(0, position_);
+        position_ = 0;
     }
+    const qsizetype kept = buffer_.size();
+    buffer_.resize(kept + chunkBytes_);
+    const qint64 read = file_.read(buffer_.data() + kept, chunkBytes_);
+    if (read < 0) {
+        buffer_.resize(kept);
+        throw Error::Engine(57, QStringLiteral("Lesefehler: %1").arg(path_));
+    }
+    buffer_.resize(kept + static_cast<qsizetype>(read));
+    if (read == 0) file_.close();
+    return read > 0;
 }
 
 QString GsaFile::ReadLine() {
@@ -28,16 +45,32 @@ QString GsaFile::ReadLine() {
         throw Error::Engine(
             62, QStringLiteral("Dateiende überschritten: %1, Zeile %2").arg(path_).arg(lineNumber_ + 1));
     }
-    // Read through the constant data: the non-constant index operator checks for sharing at every byte.
-    const char* const data = bytes_.constData();
-    const qsizetype size = bytes_.size();
+    // Scan on from where the last chunk ended, never from the line's start again.
     qsizetype end = position_;
-    while (end < size && data[end] != '\r' && data[end] != '\n')
-        ++end;
-    const QString line = FromAnsi(QByteArrayView(data + position_, end - position_));
+    for (;;) {
+        // Read through the constant data: the non-constant index operator checks for sharing at every byte.
+        const char* const data = buffer_.constData();
+        const qsizetype size = buffer_.size();
+        while (end < size && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        if (end < size) break;
+        const qsizetype scanned = end - position_;
+        const bool more = Fill();
+        end = position_ + scanned;
+        if (!more) break;
+    }
+    const QString line = FromAnsi(QByteArrayView(buffer_.constData() + position_, end - position_));
     position_ = end;
-    if (position_ < size && data[position_] == '\r') ++position_;
-    if (position_ < size && data[position_] == '\n') ++position_;
+    // The line end: CR LF, CR or LF. The LF of a CR LF may lie in the next chunk.
+    if (position_ < buffer_.size() && buffer_.at(position_) == '\r') {
+        ++position_;
+        if (position_ == buffer_.size()) Fill();
+        if (position_ < buffer_.size() && buffer_.at(position_) == '\n') ++position_;
+    } else if (position_ < buffer_.size()) {
+        ++position_;
+    }
+    // Keep a byte ahead, so that AtEnd tells without reading.
+    if (position_ == buffer_.size()) Fill();
     ++lineNumber_;
     return line;
 }

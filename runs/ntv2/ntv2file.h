@@ -6,6 +6,7 @@
 // is always the first eleven lines. Angles are seconds of arc, longitudes positive west.
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringView>
 
@@ -42,13 +43,16 @@ struct NTv2Kopf {
     std::int32_t GS_COUNT = 0;
 };
 
-// A grid file opened for reading line by line. The whole file is read at construction; a missing or
+// A grid file opened for reading line by line. The file is read in chunks as the lines are asked for, so
+// that reading the header of a grid of hundreds of megabytes reads a chunk, not the file. A missing or
 // unreadable file throws Error (EngineError) naming the path.
 class GsaFile {
   public:
-    explicit GsaFile(const QString& path);
+    static constexpr qsizetype kChunkBytes = 64 * 1024;
 
-    bool AtEnd() const { return position_ >= bytes_.size(); }
+    explicit GsaFile(const QString& path, qsizetype chunkBytes = kChunkBytes);
+
+    bool AtEnd() const { return position_ >= buffer_.size() && !file_.isOpen(); }
     // The next line without its line end. Reading past the end throws Error (EngineError) naming the file
     // and the line number, so a short file is a clear failure.
     QString ReadLine();
@@ -57,8 +61,13 @@ class GsaFile {
     const QString& Path() const { return path_; }
 
   private:
+    // Reads the next chunk behind the unread bytes; at the end of the file closes it and returns false.
+    bool Fill();
+
     QString path_;
-    QByteArray bytes_;
+    QFile file_;  // open until its end has been read
+    qsizetype chunkBytes_;
+    QByteArray buffer_;  // bytes read from the file; those before position_ are consumed
     qsizetype position_ = 0;
     int lineNumber_ = 0;
 };

@@ -72,6 +72,45 @@ TEST(NTv2File, LinesEndAtCrLfCrOrLf) {
     EXPECT_THROW(GsaFile(folder.PathOf(QStringLiteral("missing.gsa"))), Error);
 }
 
+// Line ends that fall on the border between two reads of the file, whatever the size of a read.
+TEST(NTv2File, LinesEndAtCrLfCrOrLfAcrossReads) {
+    TempFolder folder;
+    const QByteArray bytes("a\r\nbb\ncc\rd\r\n\r\n\r\re\r\nlong line of text\n\rlast");
+    const QStringList expected{"a", "bb", "cc", "d", "", "", "", "e", "long line of text", "", "last"};
+    const QString path = folder.Write(QStringLiteral("lines.gsa"), bytes);
+    for (const qsizetype chunk : {1, 2, 3, 5, 64}) {
+        GsaFile file(path, chunk);
+        QStringList lines;
+        while (!file.AtEnd())
+            lines << file.ReadLine();
+        EXPECT_EQ(lines, expected) << chunk;
+        EXPECT_EQ(file.LineNumber(), expected.size());
+    }
+}
+
+// Bytes this process has read from files so far; -1 where the system does not tell.
+qint64 BytesReadSoFar() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// Every run reads the overview header, and only that: a national grid file is hundreds of megabytes.
+TEST(NTv2File, OverviewHeaderIsReadWithoutTheRestOfTheFile) {
+    TempFolder folder;
+    const QString path = folder.Write(QStringLiteral("big.gsa"), GsaBytes(GsaLines({})));
+    ASSERT_TRUE(QFile::resize(path, qint64{64} << 20));  // the rest: 64 MiB that are never written
+    const qint64 before = BytesReadSoFar();
+    if (before < 0) GTEST_SKIP() << "no count of bytes read";
+    GsaFile file(path);
+    NTv2DateiKopf kopf;
+    NTv2DateiKopfLesen(file, kopf);
+    EXPECT_EQ(kopf.SYSTEM_T, u"ETRS89");
+    EXPECT_LT(BytesReadSoFar() - before, qint64{1} << 20);
+}
+
 TEST(NTv2File, OverviewHeaderOfTheShippedGrid) {
     GsaFile file(kBeta);
     NTv2DateiKopf kopf;
