@@ -64,16 +64,11 @@ FormStatus& ProgressDisplay::LoadFormStatus() {
 
 // --- Progress -------------------------------------------------------------------------------------------
 
-void ZeigeFortschritt(ProgressDisplay& progress, double value, double minimum, double maximum, bool showText,
-                      const QString& text) {
-    if (value < minimum) value = minimum;
-    if (value > maximum) value = maximum;
-    int percent = maximum > 0 ? static_cast<int>(std::floor(value / maximum * 100.0 + 0.5)) : 100;
-    // 100 % belongs to the last record: the records from 99.5 % on would otherwise each draw 100 % and reset
-    // the stored percentage, redrawing and yielding once per record.
-    if (percent == 100 && maximum > 0 && value < maximum) percent = 99;
-    if (percent <= progress.FortschrittProzent) return;
+namespace {
 
+// Steps 4 to 9 of a percentage greater than the one drawn last.
+void Draw(ProgressDisplay& progress, double value, double maximum, int percent, bool showText,
+          const QString& text) {
     FormStatus& form = progress.LoadFormStatus();
     form.picProgress.SetAutoRedraw(true);
     if (!form.Visible()) form.Show();
@@ -89,6 +84,30 @@ void ZeigeFortschritt(ProgressDisplay& progress, double value, double minimum, d
     }
     CurrentServices().DoEvents();
     progress.FortschrittProzent = percent == 100 ? 0 : percent;
+}
+
+}  // namespace
+
+void ZeigeFortschritt(ProgressDisplay& progress, double value, double minimum, double maximum, bool showText,
+                      const QString& text) {
+    if (value < minimum) value = minimum;
+    if (value > maximum) value = maximum;
+    const int percent = maximum > 0 ? static_cast<int>(std::floor(value / maximum * 100.0 + 0.5)) : 100;
+    if (percent == 100 && maximum > 0 && value < maximum) {
+        // The records from 99.5 % on would each draw 100 % and reset the stored percentage, redrawing and
+        // yielding once per record: they show 99 %, and only the first of them counts. It resets the stored
+        // percentage at once, since the operation may end before its maximum (a header line counted but
+        // not read, a blank last line).
+        if (maximum == progress.nearlyDoneMaximum && value >= progress.nearlyDoneValue) return;
+        progress.nearlyDoneValue = value;
+        progress.nearlyDoneMaximum = maximum;
+        if (99 > progress.FortschrittProzent) Draw(progress, value, maximum, 99, showText, text);
+        progress.FortschrittProzent = 0;
+        return;
+    }
+    progress.nearlyDoneMaximum = 0;
+    if (percent <= progress.FortschrittProzent) return;
+    Draw(progress, value, maximum, percent, showText, text);
 }
 
 // --- Parameter controls ---------------------------------------------------------------------------------

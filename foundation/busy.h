@@ -90,8 +90,13 @@ class ProgressDisplay {
     // Unloads and releases it; harmless when it is not loaded.
     void UnloadFormStatus() { form_.reset(); }
 
-    // The last percentage drawn; only a greater one is drawn again. Back to 0 only when 100 % is drawn.
+    // The last percentage drawn; only a greater one is drawn again. Back to 0 when 100 % is drawn, and at
+    // the first value below the maximum that rounds to 100 %.
     int FortschrittProzent = 0;
+    // That first value and its maximum (maximum 0: none yet): the later values of the same operation up to
+    // its maximum draw nothing.
+    double nearlyDoneValue = 0;
+    double nearlyDoneMaximum = 0;
     // Makes the on-screen window of a progress window being loaded.
     std::function<std::unique_ptr<FormStatusView>(FormStatus&)> createView;
 
@@ -103,7 +108,9 @@ class ProgressDisplay {
 // needed): clamps the value, takes the whole percentage rounded half up (100 when the maximum is not
 // positive) and, only when it is greater than FortschrittProzent, shows the window in front, draws the bar
 // and, with `showText` and a non-empty text, sets Label2 to "<percent>% von <maximum><text>"; then gives the
-// window system one turn.
+// window system one turn. 100 % belongs to the maximum: the values below it that round to 100 % count as
+// 99 %, and only the first of them may draw; it sets FortschrittProzent back to 0, as 100 % does, so that
+// the next operation shows its progress also when this one ends before its maximum.
 void ZeigeFortschritt(ProgressDisplay& progress, double value, double minimum, double maximum, bool showText,
                       const QString& text);
 

@@ -14,6 +14,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <exception>
@@ -276,8 +277,11 @@ QString GeoidToolRun::NextLine() {
 
 void ChunkedLineReader::ReadChunk() {
     buffer_.remove(0, position_);
+    scanned_ -= position_;
     position_ = 0;
     const qsizetype kept = buffer_.size();
+    // A line longer than a chunk grows the buffer by doubling, not by one chunk at a time.
+    if (buffer_.capacity() < kept + chunkBytes_) buffer_.reserve(std::max(kept + chunkBytes_, 2 * kept));
     buffer_.resize(kept + chunkBytes_);
     const qint64 got = device_.read(buffer_.data() + kept, chunkBytes_);
     buffer_.resize(kept + (got > 0 ? got : 0));
@@ -288,9 +292,11 @@ bool ChunkedLineReader::Next(QByteArrayView& line) {
     for (;;) {
         const char* data = buffer_.constData();
         const qsizetype size = buffer_.size();
-        qsizetype end = position_;
+        // The part of the line scanned before the last chunk came holds no line end.
+        qsizetype end = std::max(position_, scanned_);
         while (end < size && data[end] != '\r' && data[end] != '\n')
             ++end;
+        scanned_ = end;
         // A CR at the end of what was read may have its LF at the start of the next chunk.
         if (end < size && (data[end] == '\n' || end + 1 < size || atEnd_)) {
             line = QByteArrayView(data + position_, end - position_);

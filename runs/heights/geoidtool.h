@@ -91,6 +91,9 @@ class ChunkedLineReader {
     qsizetype chunkBytes_;
     QByteArray buffer_;
     qsizetype position_ = 0;
+    // Where the search for the current line's end goes on: a long line is scanned once, not from its start
+    // again after every chunk.
+    qsizetype scanned_ = 0;
     bool atEnd_ = false;
 };
 

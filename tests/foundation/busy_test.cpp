@@ -109,6 +109,35 @@ TEST_F(ProgressTest, AtMostOneHundredDrawsForAnyRecordCount) {
     EXPECT_EQ(progress_.FortschrittProzent, 0);
 }
 
+// A Varnel import counts its header line but never reads it: its last value is one short of the maximum.
+// When that value rounds to 100 %, the operation leaves no percentage behind, and the next one shows its
+// progress window from its first percent on.
+TEST_F(ProgressTest, AnOperationEndingOneShortOfItsMaximumLeavesThePercentageAtZero) {
+    StatusAnzeigen(controls_, progress_);
+    for (int i = 1; i <= 599; ++i)
+        ZeigeFortschritt(progress_, i, 0, 600, true, kZeilen);
+    EXPECT_EQ(Form().Label2.Caption(), QStringLiteral("99% von 600 Zeilen eingelesen..."));
+    EXPECT_EQ(Form().picProgress.BarCount(), 99);
+    StatusSchliessen(controls_, progress_);
+    EXPECT_EQ(progress_.FortschrittProzent, 0);
+
+    StatusAnzeigen(controls_, progress_);
+    EXPECT_FALSE(Form().Visible());
+    ZeigeFortschritt(progress_, 1, 0, 200, true, kZeilen);
+    EXPECT_TRUE(Form().Visible());
+    EXPECT_EQ(Form().picProgress.BarCount(), 1);
+    EXPECT_EQ(Form().Label2.Caption(), QStringLiteral("1% von 200 Zeilen eingelesen..."));
+    StatusSchliessen(controls_, progress_);
+
+    // The same with a first value that rounds to 100 % at once: it still shows the window.
+    StatusAnzeigen(controls_, progress_);
+    ZeigeFortschritt(progress_, 199, 0, 200, true, kZeilen);
+    EXPECT_TRUE(Form().Visible());
+    EXPECT_EQ(Form().Label2.Caption(), QStringLiteral("99% von 200 Zeilen eingelesen..."));
+    EXPECT_EQ(progress_.FortschrittProzent, 0);
+    StatusSchliessen(controls_, progress_);
+}
+
 // The main window's controls with a transformation type and the reverse direction chosen.
 struct TestWindow : MainWindowControls {
     int richtungEvents = 0;

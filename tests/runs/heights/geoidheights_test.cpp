@@ -428,6 +428,24 @@ TEST(ChunkedLineReader, LinesAreTheSameWhereverAChunkEnds) {
     EXPECT_EQ(count, 2);
 }
 
+// Lines longer than many chunks: one that begins inside a chunk and whose CR LF is split between two
+// chunks, and a last one without a line end; a lone CR and an LF between them.
+TEST(ChunkedLineReader, LinesLongerThanManyChunks) {
+    for (const qsizetype chunk : {qsizetype{7}, qsizetype{1} << 20}) {
+        const QByteArray first(5 * chunk - 4, 'x');  // its CR is the last byte of the fifth chunk
+        const QByteArray last(3 * chunk + 1, 'y');
+        QByteArray bytes = "a\r\n" + first + "\r\nb\rc\n" + last;
+        QBuffer device(&bytes);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        ChunkedLineReader reader(device, chunk);
+        QList<QByteArray> lines;
+        QByteArrayView line;
+        while (reader.Next(line))
+            lines << line.toByteArray();
+        EXPECT_EQ(lines, (QList<QByteArray>{"a", first, "b", "c", last})) << "chunk " << chunk;
+    }
+}
+
 TEST(GeoidToolTimeLimit, SixtySecondsAndOnePer10000Records) {
     const struct {
         std::int32_t records;
