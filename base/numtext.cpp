@@ -1,6 +1,7 @@
 #include "base/numtext.h"
 
 #include "base/errors.h"
+#include "base/text.h"
 
 #include <algorithm>
 #include <array>
@@ -466,10 +467,11 @@ double Val(QStringView text) {
 double CDbl(QStringView text) {
     const QStringView t = text.trimmed();
     const qsizetype used = ScanNumber(t);
-    if (used == 0 || used != t.size()) throw Error::TypeMismatch(t.toString());
+    // The text comes from outside (a field of a file): the message quotes it cut short and printable.
+    if (used == 0 || used != t.size()) throw Error::TypeMismatch(MessageQuote(t));
     bool out_of_range = false;
     const double v = ParseNumber(t, out_of_range);
-    if (out_of_range) throw Error::Overflow(t.toString());
+    if (out_of_range) throw Error::Overflow(MessageQuote(t));
     return v;
 }
 

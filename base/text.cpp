@@ -4,6 +4,7 @@
 #include "base/numtext.h"
 #include "base/services.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -194,6 +195,27 @@ QString MidFromRight(QStringView text, int start, int length) {
 }
 
 // --- Lists and digits -----------------------------------------------------------------------------------
+
+QString MessageQuote(QStringView text) {
+    qsizetype length = std::min(text.size(), kMessageQuoteLength);
+    // A character outside the basic plane stays whole.
+    if (length < text.size() && length > 0 && text[length - 1].isHighSurrogate()) --length;
+    QString quote = text.first(length).toString();
+    for (qsizetype i = 0; i < quote.size(); ++i) {
+        const QChar c = quote[i];
+        const bool pair = c.isHighSurrogate() && i + 1 < quote.size() && quote[i + 1].isLowSurrogate();
+        if (pair) {
+            ++i;
+            continue;
+        }
+        const QChar::Category category = c.category();
+        if ((category == QChar::Other_Control && c != u'\t') || c.isSurrogate() ||
+            category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+            quote[i] = u'?';
+    }
+    if (length < text.size()) quote += u'\u2026';
+    return quote;
+}
 
 int ListFindText(const QStringList& entries, QStringView text) {
     for (qsizetype i = 0; i < entries.size(); ++i) {

@@ -59,6 +59,17 @@ QString ReplaceAll(QStringView text, QStringView find, QStringView replacement);
 // start below 1 or a negative length give the empty text.
 QString MidFromRight(QStringView text, int start, int length);
 
+// --- Quoting in messages --------------------------------------------------------------------------------
+
+// The most characters of an outside text that a message quotes.
+inline constexpr qsizetype kMessageQuoteLength = 80;
+
+// An outside text (a line of an input file, or a field of one) as a message quotes it: every control
+// character but the tab (the separator of cleaned lines) shown as "?", and a text longer than
+// kMessageQuoteLength characters cut there and ended with "…". So a binary file read as text gives a message
+// of normal size.
+QString MessageQuote(QStringView text);
+
 // --- Lists and digits -----------------------------------------------------------------------------------
 
 // Index (from 0) of the first entry whose whole text occurs within `text` (an empty entry matches any

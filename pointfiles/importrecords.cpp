@@ -68,7 +68,7 @@ QString Without(QStringView text, std::initializer_list<QChar> letters) {
 
 // The point number as the message names it.
 QString MessagePoint(QStringView punkt) {
-    return TrimBlanks(punkt).toString();
+    return MessageQuote(TrimBlanks(punkt));
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ double RecordBranches::ApproximateHeight() const {
 void RecordBranches::FormatFailure(QStringView line, const QString& layout) {
     controls_.GridKooDb.SuspendRedraw(false);
     controls_.GridKooDb.RefreshGrid();
-    CurrentServices().MsgBox(QStringLiteral("Format ungültig!") + kLineFeed + line.toString() + kLineFeed +
+    CurrentServices().MsgBox(QStringLiteral("Format ungültig!") + kLineFeed + MessageQuote(line) + kLineFeed +
                                  layout + kLineFeed + QStringLiteral("Auswahl Punktcode beachten!") +
                                  kLineFeed + QStringLiteral("Abbruch!"),
                              vbCritical, kTitle);

@@ -251,7 +251,7 @@ void ImportRun::ReadLines() {
             s_.KalkschiffKopfzeile = raw_;
             if (!IsVarnelHeader(raw_))
                 CurrentServices().MsgBox(NumText(lineCounter_) + QStringLiteral(".Zeile: ") + kLineFeed +
-                                             kLineFeed + raw_ + kLineFeed + kLineFeed +
+                                             kLineFeed + MessageQuote(raw_) + kLineFeed + kLineFeed +
                                              QStringLiteral("Bitte Daten prüfen!"),
                                          vbInformation, s_.MainWindowCaption);
             // The first line of a Varnel file is never imported.
@@ -329,7 +329,7 @@ void ImportRun::Fail(const std::exception& failure) {
     Attempt([&] {
         CurrentServices().MsgBox(QStringLiteral("Fehler: ") + Description(failure) +
                                      QStringLiteral(" Bitte prüfen Sie Ihre Daten!") + kLineFeed +
-                                     eingabeZeile_ + kLineFeed + QStringLiteral("Abbruch!"),
+                                     MessageQuote(eingabeZeile_) + kLineFeed + QStringLiteral("Abbruch!"),
                                  vbCritical, kTitle);
     });
     Attempt([&] {

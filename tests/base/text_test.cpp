@@ -113,6 +113,28 @@ TEST(ListFindText, FirstEntryContainedInTheText) {
     EXPECT_EQ(ListFindText(QStringList{}, text), 0);
 }
 
+TEST(MessageQuote, ControlCharactersBecomeQuestionMarksAndLongTextsAreCut) {
+    const QString eighty(80, u'x');
+    const struct {
+        QString text;
+        QString quote;
+    } cases[] = {
+        {QStringLiteral("1\t0\t32500123.456\t5700000.123"),
+         QStringLiteral("1\t0\t32500123.456\t5700000.123")},
+        {QString::fromUtf8("P\x00\x01\x1b[2J\x7f\xc2\x81 Höhe", 16), QStringLiteral("P???[2J?? Höhe")},
+        {QStringLiteral("a\u2028b\nc\rd"), QStringLiteral("a?b?c?d")},
+        {QString(QChar(0xD800)) + u'x', QStringLiteral("?x")},  // a lone surrogate
+        {eighty, eighty},
+        {eighty + u'y', eighty + u'\u2026'},
+        {QString(79, u'x') + QStringLiteral("\U0001F600z"), QString(79, u'x') + u'\u2026'},  // no half pair
+        {QString(78, u'x') + QStringLiteral("\U0001F600z"),
+         QString(78, u'x') + QStringLiteral("\U0001F600\u2026")},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MessageQuote(c.text), c.quote) << c.text.toStdString();
+}
+
 TEST(IstZiffernfolge, OnlyDigits) {
     for (const char* yes : {"1", "12", "10", "0123456789"})
         EXPECT_TRUE(IstZiffernfolge(QString::fromUtf8(yes))) << yes;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
 
@@ -499,6 +500,38 @@ TEST_F(ImportRun, TheFailurePathReportsTheLineAndRestoresTheWindow) {
     const QString copy = QFileInfo(state.ImportArbeitsDatei).canonicalFilePath();
     for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System))
         EXPECT_NE(fd.symLinkTarget(), copy);
+}
+
+// A binary file chosen as a point file: every message that quotes what it read stays short and printable.
+TEST_F(ImportRun, MessagesQuoteABinaryFileShortAndPrintable) {
+    QByteArray binary;
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 6000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        binary += static_cast<char>(seed >> 24);
+    }
+    const QByteArray lines[] = {
+        // A record whose easting is binary: the type mismatch quotes the field and the line.
+        "1 0 3250" + binary.left(900).replace('\r', 'x').replace('\n', 'x') + " 5600123.7 80\r\n",
+        // A record with binary in its layout: the format message quotes the line.
+        "1 0 32500123.4 5600123.7 80\r\n2 0 " + binary.mid(1000, 900).replace('\r', ' ').replace('\n', ' ') +
+            "\r\n",
+        binary,
+    };
+    for (const int format : {kFormatGeografAll, kFormatExcel, kFormatPblhTab, kFormatVarnel}) {
+        for (const QByteArray& file : lines) {
+            services.ClearRecord();
+            Import(format, file);
+            for (const QString& message : Messages()) {
+                for (const QString& line : message.split(u'\n')) {
+                    EXPECT_LE(line.size(), 120) << format << ": " << line.toStdString();
+                    for (const QChar ch : line)
+                        EXPECT_TRUE(ch == u'\t' || ch.category() != QChar::Other_Control)
+                            << format << ": " << line.toStdString();
+                }
+            }
+        }
+    }
 }
 
 TEST_F(ImportRun, AMissingWorkingCopyGoesDownTheFailurePath) {
