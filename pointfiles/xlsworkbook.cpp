@@ -127,13 +127,17 @@ void AppendShortText(Bytes& out, const QString& text) {
 // record, that record starts with the option byte again. A UTF-16 unit is never split, nor a surrogate pair.
 class SstWriter {
   public:
-    SstWriter(Bytes& out, std::uint32_t total, const std::vector<const QString*>& strings) : out_(out) {
+    using SharedString = XlsWorkbook::SharedString;
+
+    SstWriter(Bytes& out, std::uint32_t total, const std::vector<SharedString>& strings,
+              const std::string& characters)
+        : out_(out), characters_(characters) {
         Begin(kSst);
         Put32(total);
         Put32(static_cast<std::uint32_t>(strings.size()));
         bucketSize_ = std::max<qsizetype>(8, (static_cast<qsizetype>(strings.size()) + 127) / 128);
         for (qsizetype i = 0; i < static_cast<qsizetype>(strings.size()); ++i)
-            Add(*strings[i], i % bucketSize_ == 0);
+            Add(strings[static_cast<std::size_t>(i)], i % bucketSize_ == 0);
         End();
         WriteExtSst();
     }
@@ -159,26 +163,35 @@ class SstWriter {
         used_ += 4;
     }
 
-    void Add(const QString& text, bool startsBucket) {
-        const bool wide = !FitsOneByte(text);
-        const int unit = wide ? 2 : 1;
-        if (used_ + 3 + (text.isEmpty() ? 0 : unit) > kMaxRecordData) Continue();
+    // Whether the unit at `index` of a wide string is the first of a surrogate pair.
+    bool HighSurrogate(const SharedString& text, qsizetype index) const {
+        const std::size_t at = text.offset + 2 * static_cast<std::size_t>(index);
+        const auto high = static_cast<unsigned char>(characters_[at + 1]);
+        return high >= 0xD8 && high <= 0xDB;
+    }
+
+    void Add(const SharedString& text, bool startsBucket) {
+        const int unit = text.wide ? 2 : 1;
+        const qsizetype length = text.length;
+        if (used_ + 3 + (length == 0 ? 0 : unit) > kMaxRecordData) Continue();
         if (startsBucket)
             buckets_.push_back({static_cast<std::uint32_t>(out_.Size()),
                                 static_cast<std::uint16_t>(out_.Size() - recordStart_)});
-        out_.U16(static_cast<std::uint16_t>(text.size()));
-        out_.U8(wide ? 1 : 0);
+        out_.U16(text.length);
+        out_.U8(text.wide ? 1 : 0);
         used_ += 3;
         qsizetype done = 0;
         while (true) {
-            qsizetype count = std::min<qsizetype>(text.size() - done, (kMaxRecordData - used_) / unit);
-            if (count < text.size() - done && count > 0 && text[done + count - 1].isHighSurrogate()) --count;
-            AppendUnits(out_, text, done, count, wide);
+            qsizetype count = std::min<qsizetype>(length - done, (kMaxRecordData - used_) / unit);
+            if (text.wide && count < length - done && count > 0 && HighSurrogate(text, done + count - 1))
+                --count;
+            out_.Data().append(characters_, text.offset + static_cast<std::size_t>(done * unit),
+                               static_cast<std::size_t>(count * unit));
             used_ += static_cast<int>(count * unit);
             done += count;
-            if (done == text.size()) return;
+            if (done == length) return;
             Continue();
-            out_.U8(wide ? 1 : 0);
+            out_.U8(text.wide ? 1 : 0);
             used_ = 1;
         }
     }
@@ -194,6 +207,7 @@ class SstWriter {
     }
 
     Bytes& out_;
+    const std::string& characters_;
     qsizetype recordStart_ = 0;
     int used_ = 0;
     qsizetype bucketSize_ = 8;
@@ -422,83 +436,37 @@ class CompoundFile {
     std::uint32_t difatSectors_ = 0;
 };
 
-// Cells in row order as indexes into the shared strings (kNoString for an empty cell), and the strings.
-struct StringTable {
-    std::vector<std::uint32_t> cells;
-    std::vector<const QString*> strings;
-    std::uint32_t references = 0;
-};
-
 std::uint32_t TextHash(const QString& text) {
     return static_cast<std::uint32_t>(std::hash<std::u16string_view>{}(std::u16string_view(
         reinterpret_cast<const char16_t*>(text.constData()), static_cast<std::size_t>(text.size()))));
 }
 
-// The distinct texts, numbered in order of first appearance: open addressing over their hashes, at most half
-// full, so a workbook of hundreds of thousands of mostly different texts is shared in one quick pass.
-class StringIndex {
-  public:
-    StringIndex() : slots_(1024) {}
-
-    // The number of the text, a new one when it is new.
-    std::uint32_t Find(const QString& text, std::vector<const QString*>& strings) {
-        const std::uint32_t hash = TextHash(text);
-        for (std::size_t slot = hash & Mask();; slot = (slot + 1) & Mask()) {
-            Slot& entry = slots_[slot];
-            if (entry.number == kEmpty) {
-                entry = {hash, static_cast<std::uint32_t>(strings.size())};
-                strings.push_back(&text);
-                if (2 * strings.size() > slots_.size()) Grow();
-                return static_cast<std::uint32_t>(strings.size() - 1);
-            }
-            if (entry.hash == hash && *strings[entry.number] == text) return entry.number;
-        }
+// Appends the text's units to `out` as the shared string table stores them: one byte each when every unit
+// fits one, two (little-endian) otherwise. Returns whether they are two bytes each. The width is found while
+// the low bytes are copied, so a text is read once when it fits.
+bool AppendCharacters(std::string& out, const QString& text) {
+    const auto count = static_cast<std::size_t>(text.size());
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    const std::size_t at = out.size();
+    out.resize(at + count);
+    char* p = out.data() + at;
+    char16_t any = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        any |= units[i];
+        p[i] = static_cast<char>(units[i] & 0xFF);
     }
-
-  private:
-    static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
-    struct Slot {
-        std::uint32_t hash = 0;
-        std::uint32_t number = kEmpty;
-    };
-
-    std::size_t Mask() const { return slots_.size() - 1; }
-
-    void Grow() {
-        std::vector<Slot> old(slots_.size() * 2);
-        old.swap(slots_);
-        for (const Slot& entry : old) {
-            if (entry.number == kEmpty) continue;
-            std::size_t slot = entry.hash & Mask();
-            while (slots_[slot].number != kEmpty)
-                slot = (slot + 1) & Mask();
-            slots_[slot] = entry;
-        }
+    if (any < 0x100) return false;
+    out.resize(at + 2 * count);
+    p = out.data() + at;
+    for (std::size_t i = 0; i < count; ++i) {
+        p[2 * i] = static_cast<char>(units[i] & 0xFF);
+        p[2 * i + 1] = static_cast<char>(units[i] >> 8);
     }
-
-    std::vector<Slot> slots_;  // a power of two of them
-};
-
-StringTable Share(const std::vector<QStringList>& rows) {
-    StringTable table;
-    std::size_t cells = 0;
-    for (const QStringList& row : rows)
-        cells += static_cast<std::size_t>(row.size());
-    table.cells.reserve(cells);
-    table.strings.reserve(cells);
-    StringIndex index;
-    for (const QStringList& row : rows) {
-        for (const QString& cell : row) {
-            if (cell.isEmpty()) {
-                table.cells.push_back(kNoString);
-                continue;
-            }
-            ++table.references;
-            table.cells.push_back(index.Find(cell, table.strings));
-        }
-    }
-    return table;
+    return true;
 }
+
+constexpr std::uint32_t kNoSlot = std::numeric_limits<std::uint32_t>::max();
+constexpr std::size_t kFirstSlots = 4096;
 
 }  // namespace
 
@@ -508,7 +476,62 @@ void XlsWorkbook::AddRow(const QStringList& cells) {
     for (const QString& cell : cells) {
         if (cell.size() > kMaxCellText) throw TooLarge(QStringLiteral("32767 Zeichen in einer Zelle"));
     }
-    rows_.push_back(cells);
+    for (const QString& cell : cells) {
+        if (cell.isEmpty()) {
+            cells_.push_back(kNoString);
+            continue;
+        }
+        ++references_;
+        cells_.push_back(Share(cell));
+    }
+    rowEnds_.push_back(cells_.size());
+    columns_ = std::max(columns_, cells.size());
+}
+
+std::uint32_t XlsWorkbook::Share(const QString& text) {
+    if (slots_.empty()) slots_.assign(kFirstSlots, Slot{0, kNoSlot});
+    const std::uint32_t hash = TextHash(text);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        Slot& entry = slots_[slot];
+        if (entry.number == kNoSlot) {
+            const auto number = static_cast<std::uint32_t>(strings_.size());
+            entry = {hash, number};
+            const std::size_t offset = characters_.size();
+            const bool wide = AppendCharacters(characters_, text);
+            strings_.push_back({offset, static_cast<std::uint16_t>(text.size()), wide});
+            if (2 * strings_.size() > slots_.size()) Grow();
+            return number;
+        }
+        if (entry.hash == hash && Equal(strings_[entry.number], text)) return entry.number;
+    }
+}
+
+bool XlsWorkbook::Equal(const SharedString& shared, const QString& text) const {
+    if (shared.length != text.size()) return false;
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    const char* p = characters_.data() + shared.offset;
+    for (std::size_t i = 0; i < shared.length; ++i) {
+        const char16_t unit = shared.wide
+                                  ? static_cast<char16_t>(static_cast<unsigned char>(p[2 * i]) |
+                                                          static_cast<unsigned char>(p[2 * i + 1]) << 8)
+                                  : static_cast<unsigned char>(p[i]);
+        if (unit != units[i]) return false;
+    }
+    return true;
+}
+
+void XlsWorkbook::Grow() {
+    std::vector<Slot> old(slots_.size() * 2, Slot{0, kNoSlot});
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& entry : old) {
+        if (entry.number == kNoSlot) continue;
+        std::size_t slot = entry.hash & mask;
+        while (slots_[slot].number != kNoSlot)
+            slot = (slot + 1) & mask;
+        slots_[slot] = entry;
+    }
 }
 
 void XlsWorkbook::Save(const QString& path) const {
@@ -535,15 +558,8 @@ void XlsWorkbook::Save(const QString& path) const {
 }
 
 std::string XlsWorkbook::WorkbookStream() const {
-    const StringTable table = Share(rows_);
-    qsizetype columns = 0;
-    for (const QStringList& row : rows_)
-        columns = std::max(columns, row.size());
-
-    qsizetype textBytes = 0;
-    for (const QString* string : table.strings)
-        textBytes += 3 + 2 * string->size();
-    Bytes out(static_cast<qsizetype>(table.cells.size()) * 14 + textBytes + textBytes / 8192 * 5 + 16 * 1024);
+    const qsizetype textBytes = static_cast<qsizetype>(characters_.size() + 3 * strings_.size());
+    Bytes out(static_cast<qsizetype>(cells_.size()) * 14 + textBytes + textBytes / 8192 * 5 + 16 * 1024);
     // Globals.
     AppendBof(out, 0x0005);
     out.Record(kCodepage, 2);
@@ -556,7 +572,7 @@ std::string XlsWorkbook::WorkbookStream() const {
     out.U32(0);  // the sheet's position, known below
     out.U16(0);  // visible worksheet
     AppendShortText(out, kSheetName);
-    SstWriter(out, table.references, table.strings);
+    SstWriter(out, references_, strings_, characters_);
     out.Record(kEof, 0);
 
     // The sheet.
@@ -564,15 +580,14 @@ std::string XlsWorkbook::WorkbookStream() const {
     AppendBof(out, 0x0010);
     out.Record(kDimensions, 14);
     out.U32(0);
-    out.U32(columns > 0 ? static_cast<std::uint32_t>(rows_.size()) : 0);
+    out.U32(columns_ > 0 ? static_cast<std::uint32_t>(rowEnds_.size()) : 0);
     out.U16(0);
-    out.U16(static_cast<std::uint16_t>(columns));
+    out.U16(static_cast<std::uint16_t>(columns_));
     out.U16(0);
     std::size_t cell = 0;
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
-        for (qsizetype c = 0; c < rows_[r].size(); ++c)
-            AppendCell(out, static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(c),
-                       table.cells[cell++]);
+    for (std::size_t r = 0; r < rowEnds_.size(); ++r) {
+        for (std::uint16_t c = 0; cell < rowEnds_[r]; ++c)
+            AppendCell(out, static_cast<std::uint16_t>(r), c, cells_[cell++]);
     }
     AppendWindow2(out);
     out.Record(kEof, 0);
