@@ -8,12 +8,14 @@
 #include "foundation/dao.h"
 #include "platform/db/filelocks.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFileInfo>
 
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -28,20 +30,74 @@ QString NTv2CachePfad(const QString& gridPath) {
     return cache;
 }
 
+namespace {
+
+// The identity of a grid file as the cache keeps it, each part as text: size in bytes, modification time
+// in milliseconds since the epoch, and the SHA-256 of the overview header's eleven lines.
+struct GridIdentity {
+    QString size;
+    QString modified;
+    QString headerHash;
+
+    friend bool operator==(const GridIdentity&, const GridIdentity&) = default;
+};
+
+const QString kIdentityTable = QStringLiteral("GridFile");
+const QString kSizeField = QStringLiteral("Size");
+const QString kModifiedField = QStringLiteral("Modified");
+const QString kHeaderHashField = QStringLiteral("HeaderHash");
+
+// Reads only the header: the file may be hundreds of megabytes.
+GridIdentity IdentityOf(const QString& gridPath) {
+    const QFileInfo info(gridPath);
+    GsaFile file(gridPath);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (int i = 0; i < 11; ++i) {
+        hash.addData(file.ReadLine().toUtf8());
+        hash.addData(QByteArrayView("\n"));
+    }
+    return {QString::number(info.size()), QString::number(info.lastModified().toMSecsSinceEpoch()),
+            QString::fromLatin1(hash.result().toHex())};
+}
+
+void WriteIdentity(db::Database& database, const GridIdentity& identity) {
+    database.CreateTable(kIdentityTable, {kSizeField, db::FieldType::Text});
+    database.AddField(kIdentityTable, {kModifiedField, db::FieldType::Text});
+    database.AddField(kIdentityTable, {kHeaderHashField, db::FieldType::Text});
+    database.Execute(QStringLiteral("INSERT INTO \"%1\" (\"%2\", \"%3\", \"%4\") VALUES (?, ?, ?)")
+                         .arg(kIdentityTable, kSizeField, kModifiedField, kHeaderHashField),
+                     {identity.size, identity.modified, identity.headerHash});
+}
+
+// The identity the cache was built for; none in a cache of an earlier version.
+std::optional<GridIdentity> ReadIdentity(db::Database& database) {
+    if (!database.TableExists(kIdentityTable)) return std::nullopt;
+    db::Recordset recordset = database.OpenTable(kIdentityTable);
+    if (recordset.RecordCount() != 1) return std::nullopt;
+    recordset.MoveFirst();
+    GridIdentity identity{recordset.Field(kSizeField).textOrEmpty(),
+                          recordset.Field(kModifiedField).textOrEmpty(),
+                          recordset.Field(kHeaderHashField).textOrEmpty()};
+    recordset.Close();
+    return identity;
+}
+
+}  // namespace
+
 bool NTv2CacheIstAktuell(const QString& gridPath, const QString& cachePath, std::int32_t teilgitter) {
     const QFileInfo cache(cachePath);
     if (!cache.isFile()) return false;
-    const QDateTime modified = cache.lastModified();
-    if (modified.date().year() < 2021) return false;
-    if (modified < QFileInfo(gridPath).lastModified()) return false;
+    if (cache.lastModified().date().year() < 2021) return false;
     try {
+        const GridIdentity grid = IdentityOf(gridPath);
         db::Database database = db::Database::Open(cachePath);
-        bool complete = teilgitter >= 1;
-        for (std::int32_t i = 1; complete && i <= teilgitter; ++i) {
-            complete = database.TableExists(QString::number(i));
+        bool usable = teilgitter >= 1;
+        for (std::int32_t i = 1; usable && i <= teilgitter; ++i) {
+            usable = database.TableExists(QString::number(i));
         }
+        usable = usable && ReadIdentity(database) == grid;
         database.Close();
-        return complete;
+        return usable;
     } catch (const Error&) {
         return false;
     }
@@ -280,8 +336,11 @@ void NTv2DatenbankErstellen(SharedState& state, const QString& gridPath, const Q
                               DatumZeitStempel() + QStringLiteral(".mdb");
     db::Database database;
     try {
+        // Taken before the file is read: a grid changed while the build reads it makes the cache stale.
+        const GridIdentity identity = IdentityOf(gridPath);
         DAO_CreateDB(database, state.NTv2DatenbankPfad, true);
         FillCache(state, database, file, kopf);
+        WriteIdentity(database, identity);
         database.Close();
         MoveIntoPlace(state.NTv2DatenbankPfad, cachePath);
     } catch (...) {

@@ -20,8 +20,11 @@ namespace vermalto {
 QString NTv2CachePfad(const QString& gridPath);
 
 // Whether the cache at `cachePath` can be used for the grid file: it exists, its last modification lies in
-// 2021 or later and is not older than the grid file's, it opens as a database and it holds the tables "1"
-// to `teilgitter`. Opens the cache read-only for the test and closes it again; never creates a file.
+// 2021 or later, it opens as a database, it holds the tables "1" to `teilgitter`, and it holds the identity
+// of the grid file as the file is now: its size, its modification time and a hash of its overview header.
+// Any other modification time, older ones included, makes the cache stale, and so does a cache without the
+// identity (as earlier versions built them) or one whose identity cannot be read. Opens the cache for the
+// test and closes it again; never creates a file.
 bool NTv2CacheIstAktuell(const QString& gridPath, const QString& cachePath, std::int32_t teilgitter);
 
 // Builds the cache of the grid file and leaves it at `cachePath`. The database is built in
@@ -39,6 +42,8 @@ bool NTv2CacheIstAktuell(const QString& gridPath, const QString& cachePath, std:
 //
 // A sub-grid's table is made when its header is read, so a NUM_FILE beyond the sub-grids of the file
 // makes no tables for sub-grids that are not there.
+//
+// The cache also holds the grid file's identity, taken before the file is read (NTv2CacheIstAktuell).
 //
 // Failures throw Error (the run shows its description); the temporary database is then deleted, no file is
 // left at `cachePath` (a cache found unusable is deleted too, unless another process holds it), and the

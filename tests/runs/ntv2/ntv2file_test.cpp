@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
@@ -199,7 +200,7 @@ TEST(NTv2Cache, BuildsOneTablePerSubGrid) {
         EXPECT_EQ(TempFolder::Bytes(b->grid), GsaBytes(lines, lineEnd));
 
         db::Database database = db::Database::Open(b->cache);
-        EXPECT_EQ(database.TableNames(), (QStringList{"1", "2"}));
+        EXPECT_EQ(database.TableNames(), (QStringList{"1", "2", "GridFile"}));  // and the grid's identity
         EXPECT_EQ(database.IndexNames(QStringLiteral("1")), QStringList{"id"});
         const std::vector<Row> one = Rows(database, QStringLiteral("1"));
         const std::vector<Row> two = Rows(database, QStringLiteral("2"));
@@ -334,6 +335,7 @@ TEST(NTv2Cache, FreshnessNeverCreatesACache) {
     EXPECT_FALSE(QFile::exists(b->cache));
     NTv2DateiKopf kopf;
     NTv2DatenbankErstellen(b->state, b->grid, b->cache, kopf);
+    const QDateTime built = QFileInfo(b->grid).lastModified();
     EXPECT_TRUE(NTv2CacheIstAktuell(b->grid, b->cache, 2));
     EXPECT_FALSE(NTv2CacheIstAktuell(b->grid, b->cache, 3));  // lacks table "3"
 
@@ -352,11 +354,58 @@ TEST(NTv2Cache, FreshnessNeverCreatesACache) {
     EXPECT_FALSE(NTv2CacheIstAktuell(b->grid, b->cache, 2));  // before 2021
     ASSERT_TRUE(
         cache.setFileTime(QDateTime(QDate(2021, 1, 2), QTime(12, 0)), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(grid.setFileTime(built, QFileDevice::FileModificationTime));  // the grid as it was built from
     EXPECT_TRUE(NTv2CacheIstAktuell(b->grid, b->cache, 2));
     cache.close();
 
     const QString junk = b->folder.Write(QStringLiteral("junk.mdb"), QByteArray("not a database"));
     EXPECT_FALSE(NTv2CacheIstAktuell(b->grid, junk, 1));
+}
+
+// The cache belongs to the grid file it was built from: a change of the grid file's size, of its
+// modification time (to an older one as well) or of its overview header makes the cache stale, and so does
+// a cache that holds nothing but the sub-grid tables, as caches of earlier versions do.
+TEST(NTv2Cache, GridIdentityDecidesFreshness) {
+    const QByteArray bytes = GsaBytes(GsaLines(TwoSmallGrids()));
+    QByteArray otherHeader = bytes;
+    otherHeader.replace("SYSTEM_T ETRS89", "SYSTEM_T ETRS90");
+    ASSERT_EQ(otherHeader.size(), bytes.size());
+    const struct {
+        const char* name;
+        QByteArray gridBytes;  // written with the modification time of the built grid
+        QDateTime gridTime;    // when valid, the grid's modification time afterwards
+        bool onlySubGrids;
+        bool fresh;
+    } cases[] = {
+        {"unchanged", bytes, {}, false, true},
+        {"older modification time", bytes, QDateTime(QDate(2022, 3, 1), QTime(9, 0)), false, false},
+        {"newer modification time", bytes, QDateTime::currentDateTime().addSecs(3600), false, false},
+        {"one byte more", bytes + "\r\n", {}, false, false},
+        {"other overview header", otherHeader, {}, false, false},
+        {"only the sub-grid tables", bytes, {}, true, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const auto b = Prepare(bytes);
+        NTv2DateiKopf kopf;
+        NTv2DatenbankErstellen(b->state, b->grid, b->cache, kopf);
+        ASSERT_TRUE(NTv2CacheIstAktuell(b->grid, b->cache, 2));
+        const QDateTime built = QFileInfo(b->grid).lastModified();
+        b->folder.Write(QStringLiteral("grid.gsa"), k.gridBytes);
+        QFile grid(b->grid);
+        ASSERT_TRUE(grid.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            grid.setFileTime(k.gridTime.isValid() ? k.gridTime : built, QFileDevice::FileModificationTime));
+        grid.close();
+        if (k.onlySubGrids) {
+            db::Database database = db::Database::Open(b->cache);
+            for (const QString& table : database.TableNames())
+                if (table != u"1" && table != u"2")
+                    database.Execute(QStringLiteral("DROP TABLE \"%1\"").arg(table));
+            database.Close();
+        }
+        EXPECT_EQ(NTv2CacheIstAktuell(b->grid, b->cache, 2), k.fresh);
+    }
 }
 
 TEST(NTv2Cache, NeverBuildsOverTheGridFile) {

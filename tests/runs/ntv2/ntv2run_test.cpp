@@ -589,6 +589,33 @@ TEST(NTv2Run, StaleCacheIsRebuilt) {
     }
 }
 
+// A grid file replaced by one whose nodes all moved by 1" (same size, same header), dated in the past as an
+// unpacked archive dates it: the cache of the old grid is not used.
+TEST(NTv2Run, ChangedGridWithAnOlderDateIsRebuilt) {
+    World w;
+    // Shifts of two digits before the point, before and after the move: the file keeps its size.
+    const int entry = w.AddEntry(QStringLiteral("small"), GsaBytes(GsaLines({SmallGrid(20)})),
+                                 QStringLiteral("Bessel"), QStringLiteral("GRS1980"));
+    w.Load(QStringLiteral("Bessel"), QStringLiteral("RD83"), {{180030.0 / 3600, 36030.0 / 3600, 0}});
+    w.Choose(entry, true);
+    w.Run();
+    const double first = w.Number(1, "BgDezZiel");
+
+    const QString grid = w.GridPath(QStringLiteral("small.gsa"));
+    const qint64 size = QFileInfo(grid).size();
+    w.data.Write(QStringLiteral("small.gsa"), GsaBytes(GsaLines({SmallGrid(21)})));
+    ASSERT_EQ(QFileInfo(grid).size(), size);
+    QFile gridFile(grid);
+    ASSERT_TRUE(gridFile.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        gridFile.setFileTime(QDateTime(QDate(2022, 3, 1), QTime(9, 0)), QFileDevice::FileModificationTime));
+    gridFile.close();
+
+    w.Run();
+    EXPECT_EQ(w.Messages(), QStringList());
+    EXPECT_NEAR(w.Number(1, "BgDezZiel") - first, 1.0 / 3600, 1e-10);
+}
+
 // The sub-grids read into memory give what the cache gives, point for point: results, the header left
 // behind and failures, also on damaged caches.
 TEST(NTv2Run, GridInMemoryAgreesWithTheCache) {
