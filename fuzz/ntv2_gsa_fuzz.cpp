@@ -1,6 +1,8 @@
-// NTv2 grid files (".gsa") from arbitrary bytes: the overview header and the cache build either succeed or
-// fail with the program's own failure, a failed build leaves neither the cache nor its temporary database,
-// and a built cache is fresh and gives the same interpolations read by seeks and read into memory.
+// NTv2 grid files (".gsa") from arbitrary bytes: the lines are the same whatever the size of the reads, the
+// overview header and the cache build either succeed or fail with the program's own failure, a failed
+// build leaves neither the cache nor its temporary database, and a built cache is fresh, passes its
+// structure check and gives the same interpolations read by seeks and read into memory. The built cache is
+// then damaged in one region: every reader of it gives a result or the program's own failure, never a crash.
 
 #include "base/errors.h"
 #include "base/services.h"
@@ -56,6 +58,61 @@ void CompareInterpolations(SharedState& state) {
     }
 }
 
+// The lines of the file read in chunks of `chunk` bytes, and how the reading ended.
+QStringList LinesOf(const QString& path, qsizetype chunk) {
+    QStringList lines;
+    try {
+        GsaFile file(path, chunk);
+        while (!file.AtEnd())
+            lines << file.ReadLine();
+        if (file.LineNumber() != lines.size()) std::abort();
+        lines << QStringLiteral("<end>");
+    } catch (const Error& failure) {
+        lines << QStringLiteral("<failed>") + failure.description();
+    }
+    return lines;
+}
+
+std::uint64_t Hash(const std::uint8_t* data, std::size_t size) {
+    std::uint64_t hash = 1469598103934665603ull;
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 1099511628211ull;
+    return hash;
+}
+
+// One region of the cache overwritten with the input's bytes, at a place the input chooses.
+void Damage(const QString& cache, const std::uint8_t* data, std::size_t size) {
+    QFile file(cache);
+    if (!file.open(QIODevice::ReadWrite) || file.size() == 0 || size == 0) std::abort();
+    const std::uint64_t hash = Hash(data, size);
+    const qint64 length = 1 + static_cast<qint64>(hash % 4096);
+    if (!file.seek(static_cast<qint64>((hash >> 12) % static_cast<std::uint64_t>(file.size())))) std::abort();
+    QByteArray garbage;
+    while (garbage.size() < length)
+        garbage.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    garbage.truncate(length);
+    file.write(garbage);
+}
+
+// The readers of a damaged cache: a result, no result, or the program's own failure.
+void ReadDamaged(SharedState& state, const QString& grid, const QString& cache, std::int32_t teilgitter) {
+    NTv2CacheIstAktuell(grid, cache, teilgitter);
+    try {
+        state.NTv2Datenbank = OpenNTv2Cache(cache, true);
+    } catch (const Error&) {
+        return;
+    }
+    state.NTv2Teilgitter = teilgitter;
+    try {
+        NTv2GridInMemory memory(state.NTv2Datenbank, state.NTv2Teilgitter);
+        NTv2Kopf kopf;
+        memory.Transformieren(kopf, 50, 10);
+        memory.Verschiebung(kopf, kopf.S_LAT / 3600, -kopf.E_LONG / 3600);
+        NTv2Transformieren(state, kopf, kopf.N_LAT / 3600, -kopf.W_LONG / 3600);
+    } catch (const Error&) {
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -67,6 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString temp = QString::fromStdString(folder.File("tmp"));
     fuzz::WriteFile(grid.toStdString(), std::string_view(reinterpret_cast<const char*>(data), size));
     QDir().mkpath(temp);
+
+    // Reads of one byte up to a few: line ends across the reads' borders.
+    if (LinesOf(grid, 1 + (size > 0 ? data[0] % 7 : 0)) != LinesOf(grid, GsaFile::kChunkBytes)) std::abort();
 
     SharedState state;
     state.TempVerzeichnis = temp + u'/';
@@ -96,10 +156,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     if (!NTv2CacheIstAktuell(grid, cache, kopf.NUM_FILE)) std::abort();
-    state.NTv2Datenbank = db::Database::Open(cache);
+    state.NTv2Datenbank = OpenNTv2Cache(cache, true);  // a fresh cache passes its check
     state.NTv2Teilgitter = kopf.NUM_FILE;
     CompareInterpolations(state);
     state.NTv2Datenbank.Close();
-    db::DeleteDatabaseFile(cache);
+
+    Damage(cache, data, size);
+    ReadDamaged(state, grid, cache, kopf.NUM_FILE);
+    RemoveNTv2Cache(state, cache);
+    if (QFile::exists(cache)) std::abort();
     return 0;
 }

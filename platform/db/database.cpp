@@ -21,6 +21,15 @@ namespace detail {
 // ---------------------------------------------------------------------------------------------------------
 // Failures
 
+namespace {
+
+// The failure number of an engine result that SqliteError gives no number of its own.
+constexpr int kEngineNumberBase = 10000;
+// SqliteError's number for a file that is no database.
+constexpr int kNotADatabase = 3343;
+
+}  // namespace
+
 Error SqliteError(sqlite3* handle, int code) {
     const int extended = handle ? sqlite3_extended_errcode(handle) : code;
     const QString text = QString::fromUtf8(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code));
@@ -34,7 +43,8 @@ Error SqliteError(sqlite3* handle, int code) {
     }
     switch (extended & 0xff) {
         case SQLITE_NOTADB:
-            return Error::Engine(3343, QStringLiteral("Nicht erkanntes Datenbankformat (%1).").arg(text));
+            return Error::Engine(kNotADatabase,
+                                 QStringLiteral("Nicht erkanntes Datenbankformat (%1).").arg(text));
         case SQLITE_READONLY:
             return Error::Engine(3027, QStringLiteral("Die Datenbank ist schreibgeschützt (%1).").arg(text));
         case SQLITE_FULL:
@@ -42,7 +52,7 @@ Error SqliteError(sqlite3* handle, int code) {
         default:
             break;
     }
-    return Error::Engine(10000 + extended, QStringLiteral("Datenbankfehler: %1").arg(text));
+    return Error::Engine(kEngineNumberBase + extended, QStringLiteral("Datenbankfehler: %1").arg(text));
 }
 
 Error ObjectInvalid() {
@@ -521,7 +531,7 @@ Error FileNotFound(const QString& path) {
 }
 
 Error NotADatabase(const QString& path) {
-    return Error::Engine(3343, QStringLiteral("Nicht erkanntes Datenbankformat '%1'.").arg(path));
+    return Error::Engine(kNotADatabase, QStringLiteral("Nicht erkanntes Datenbankformat '%1'.").arg(path));
 }
 
 bool HasDatabaseHeader(const QString& path) {
@@ -656,7 +666,7 @@ Database Database::Open(const QString& path) {
         try {
             connection = Connect(path, canonical, SQLITE_OPEN_READWRITE);
         } catch (const Error& error) {
-            if (error.number() == 3343) throw NotADatabase(path);
+            if (error.number() == kNotADatabase) throw NotADatabase(path);
             throw;
         }
     }
@@ -842,6 +852,22 @@ std::vector<Recordset> Database::Recordsets() const {
 
 // ---------------------------------------------------------------------------------------------------------
 // Engine-wide operations
+
+bool IsFileFault(const Error& failure) {
+    if (failure.kind() != ErrorKind::EngineError) return false;
+    const int number = failure.number();
+    if (number == kNotADatabase) return true;
+    if (number < kEngineNumberBase) return false;
+    switch ((number - kEngineNumberBase) & 0xff) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_IOERR:
+        case SQLITE_FORMAT:
+            return true;
+        default:
+            return false;
+    }
+}
 
 void CloseAll() {
     auto& databases = TheRegistry().databases;

@@ -22,6 +22,7 @@
 // Failures are vermalto::Error: NoCurrentRecord for a cursor without a current record, TypeMismatch and
 // Overflow for values a field cannot take, EngineError for everything else. All of it runs on one thread.
 
+#include "base/errors.h"
 #include "platform/db/value.h"
 
 #include <QString>
@@ -227,6 +228,11 @@ class TableScan {
 
     std::unique_ptr<detail::TableScanState> state_;
 };
+
+// Whether a failure is the engine's own on a database file: the file's content is damaged or is no
+// database, or the system failed to read or write it. A table, field or record that is not there, a value
+// of the wrong type, a closed handle or a full disk is no such failure.
+bool IsFileFault(const vermalto::Error& failure);
 
 // Closes every open cursor and database, newest first.
 void CloseAll();

@@ -103,6 +103,42 @@ bool NTv2CacheIstAktuell(const QString& gridPath, const QString& cachePath, std:
     }
 }
 
+NTv2CacheFault::NTv2CacheFault(const QString& cachePath, const QString& what)
+    : Error(ErrorKind::EngineError,
+            QStringLiteral("Der NTv2-Cache %1 ist beschädigt (%2)").arg(cachePath, what.trimmed())),
+      cachePath_(cachePath) {}
+
+db::Database OpenNTv2Cache(const QString& cachePath, bool check) {
+    db::Database database;
+    try {
+        database = db::Database::Open(cachePath);
+        if (!check) return database;
+        // The first problem is enough; "ok" when there is none.
+        db::Recordset result = database.OpenRecordset(QStringLiteral("PRAGMA quick_check(1)"));
+        const QString verdict = result.Eof() ? QString() : result.Field(0).textOrEmpty();
+        result.Close();
+        if (verdict == u"ok") return database;
+        // The report's lines in one, without the line that names the schema.
+        QStringList problem;
+        for (const QString& line : verdict.split(u'\n', Qt::SkipEmptyParts))
+            if (!line.startsWith(u"***")) problem << line.trimmed();
+        throw NTv2CacheFault(cachePath, problem.join(QStringLiteral("; ")));
+    } catch (const NTv2CacheFault&) {
+        database.Close();
+        throw;
+    } catch (const Error& failure) {
+        database.Close();
+        if (db::IsFileFault(failure)) throw NTv2CacheFault(cachePath, failure.description());
+        throw;
+    }
+}
+
+void RemoveNTv2Cache(SharedState& state, const QString& cachePath) {
+    state.NTv2Datenbank.Close();
+    state.NTv2Datenbank = db::Database();
+    db::DeleteDatabaseFile(cachePath);
+}
+
 namespace {
 
 const QString kProgressText = QStringLiteral(" Zeilen, Datenbank wird erstellt...");

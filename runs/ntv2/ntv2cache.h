@@ -5,7 +5,9 @@
 // sub-grid's eleven header lines, each followed by ";". The last sub-grid's table has one further row with
 // the file's END line and both shifts 0.
 
+#include "base/errors.h"
 #include "foundation/sharedstate.h"
+#include "platform/db/database.h"
 #include "runs/ntv2/ntv2file.h"
 
 #include <QString>
@@ -26,6 +28,26 @@ QString NTv2CachePfad(const QString& gridPath);
 // identity (as earlier versions built them) or one whose identity cannot be read. Opens the cache for the
 // test and closes it again; never creates a file.
 bool NTv2CacheIstAktuell(const QString& gridPath, const QString& cachePath, std::int32_t teilgitter);
+
+// A cache the engine cannot read: its file is damaged or unreadable (db::IsFileFault), or its structure
+// check finds a fault. It must be built anew; the description names the cache.
+class NTv2CacheFault : public Error {
+  public:
+    NTv2CacheFault(const QString& cachePath, const QString& what);
+    const QString& CachePath() const { return cachePath_; }
+
+  private:
+    QString cachePath_;
+};
+
+// Opens the cache for a run. A cache taken from an earlier build (`check`) has its structure checked first
+// (the engine's quick check, which reads each page once). A fault of the engine on the file, or one the
+// check finds, throws NTv2CacheFault; the cache is then closed again.
+db::Database OpenNTv2Cache(const QString& cachePath, bool check);
+
+// Removes a cache found damaged, so that the next run builds it anew: state.NTv2Datenbank is closed, then
+// the file is deleted. Throws Error when the file cannot be deleted.
+void RemoveNTv2Cache(SharedState& state, const QString& cachePath);
 
 // Builds the cache of the grid file and leaves it at `cachePath`. The database is built in
 // state.TempVerzeichnis under "tmp_dao_vermalto_ntv2_" + time stamp + ".mdb" (the path kept in

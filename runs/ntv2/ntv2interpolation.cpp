@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "base/numtext.h"
 #include "base/text.h"
+#include "runs/ntv2/ntv2cache.h"
 
 #include <algorithm>
 #include <array>
@@ -150,6 +151,24 @@ class CacheSource {
     Table table_;
 };
 
+// Runs one interpolation. A failure of the interpolation gives no result; a fault of the engine on the
+// cache file is no such failure and goes on as NTv2CacheFault.
+template <typename Interpolation>
+std::optional<LgBg> Guarded(const db::Database& database, Interpolation interpolation) {
+    try {
+        return interpolation();
+    } catch (const NTv2CacheFault&) {
+        throw;
+    } catch (const Error& failure) {
+        if (!db::IsFileFault(failure)) return std::nullopt;
+        QString path;
+        Attempt([&] { path = database.Path(); });
+        throw NTv2CacheFault(path, failure.description());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 LgBg Shifted(const Shifts& s) {
     return {-(s.longitudeSeconds + s.dlon) / 3600, (s.latitudeSeconds + s.dlat) / 3600};
 }
@@ -173,21 +192,17 @@ double NodeValue(const db::Value& value) {
 
 std::optional<LgBg> NTv2Transformieren(SharedState& state, NTv2Kopf& kopf, double latitude,
                                        double longitude) {
-    try {
+    return Guarded(state.NTv2Datenbank, [&] {
         CacheSource source(state);
         return Shifted(Interpolate(source, kopf, latitude, longitude, true));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    });
 }
 
 std::optional<LgBg> NTv2Verschiebung(SharedState& state, NTv2Kopf& kopf, double latitude, double longitude) {
-    try {
+    return Guarded(state.NTv2Datenbank, [&] {
         CacheSource source(state);
         return ShiftsOnly(Interpolate(source, kopf, latitude, longitude, false));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    });
 }
 
 // --- The cache in memory ---------------------------------------------------------------------------------
@@ -277,7 +292,6 @@ class NTv2GridInMemory::Source {
     // One walk over the table in stored order; of several rows with the same id the first one counts, as a
     // seek finds it. Only whole-number ids can be found by a seek for a node number.
     void ReadNodes(SubGrid& table) {
-        table.nodesRead = true;
         std::vector<std::pair<std::int64_t, NodeShifts>> rows;
         try {
             db::Recordset recordset = grid_.database_.OpenTable(QString::number(table.number));
@@ -302,10 +316,18 @@ class NTv2GridInMemory::Source {
                                                   NodeValue(recordset.Field(lonField))});
             }
             recordset.Close();
+        } catch (const Error& failure) {
+            // A fault of the file is not remembered: the table stays unread, and the fault goes on.
+            if (db::IsFileFault(failure)) throw;
+            table.nodesRead = true;
+            table.nodesUnreadable = true;
+            return;
         } catch (const std::exception&) {
+            table.nodesRead = true;
             table.nodesUnreadable = true;
             return;
         }
+        table.nodesRead = true;
         std::stable_sort(rows.begin(), rows.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         rows.erase(std::unique(rows.begin(), rows.end(),
@@ -332,21 +354,17 @@ NTv2GridInMemory::NTv2GridInMemory(db::Database database, std::int32_t teilgitte
 NTv2GridInMemory::~NTv2GridInMemory() = default;
 
 std::optional<LgBg> NTv2GridInMemory::Transformieren(NTv2Kopf& kopf, double latitude, double longitude) {
-    try {
+    return Guarded(database_, [&] {
         Source source(*this);
         return Shifted(Interpolate(source, kopf, latitude, longitude, true));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    });
 }
 
 std::optional<LgBg> NTv2GridInMemory::Verschiebung(NTv2Kopf& kopf, double latitude, double longitude) {
-    try {
+    return Guarded(database_, [&] {
         Source source(*this);
         return ShiftsOnly(Interpolate(source, kopf, latitude, longitude, false));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    });
 }
 
 }  // namespace vermalto

@@ -12,7 +12,8 @@
 // Both functions leave the header of the sub-grid they used in `kopf` (every field but SUB_NAME; after a
 // failure the header parsed last), against whose bounds the run tests the point. They never write to the
 // cache. A failure (no open cache, a missing table or node row, a zero increment, an overflow) gives no
-// result and shows no message.
+// result and shows no message. A fault of the engine on the cache file (damaged or unreadable,
+// db::IsFileFault) is no such failure: it throws NTv2CacheFault (ntv2cache.h).
 
 #include "foundation/sharedstate.h"
 #include "runs/ntv2/ntv2file.h"

@@ -60,6 +60,7 @@ QString GridFilePath(const MainWindowControls& c, const SharedState& state) {
 
 // Step 3: the cache of the grid file, fresh, opened into state.NTv2Datenbank. The cache of the previous
 // run is closed first, so a cache that is rebuilt is never read through the connection to its old file.
+// A cache taken from an earlier build is checked before any record is touched.
 void PrepareCache(MainWindowControls& c, SharedState& state) {
     const QString grid = GridFilePath(c, state);
     const QString cache = NTv2CachePfad(grid);
@@ -71,11 +72,11 @@ void PrepareCache(MainWindowControls& c, SharedState& state) {
         GsaFile file(grid);
         NTv2DateiKopfLesen(file, dateiKopf, &state.NTv2Teilgitter);
     }
-    if (!NTv2CacheIstAktuell(grid, cache, state.NTv2Teilgitter))
-        NTv2DatenbankErstellen(state, grid, cache, dateiKopf);
+    const bool taken = NTv2CacheIstAktuell(grid, cache, state.NTv2Teilgitter);
+    if (!taken) NTv2DatenbankErstellen(state, grid, cache, dateiKopf);
 
     state.progress.LoadFormStatus().Show();
-    state.NTv2Datenbank = db::Database::Open(cache);
+    state.NTv2Datenbank = OpenNTv2Cache(cache, taken);
     state.PunktRecordset = state.PunktDatenbank.OpenTable(QStringLiteral("Daten"));
     state.NTv2Teilgitter = DAO_CountDigitTables(state.NTv2Datenbank);
 }
@@ -293,11 +294,23 @@ void RunChosenEntry(MainWindowControls& c, SharedState& state) {
     services.SetWaitCursor(false);
 }
 
+// A cache the engine could not read goes, so that the next run builds it anew; the message says so.
+QString RemoveDamagedCache(SharedState& state, const NTv2CacheFault& fault) {
+    try {
+        RemoveNTv2Cache(state, fault.CachePath());
+        return QStringLiteral(" und wurde gelöscht; der nächste Lauf erstellt ihn neu");
+    } catch (const std::exception& failure) {
+        return QStringLiteral(" und konnte nicht gelöscht werden: ") + Description(failure);
+    }
+}
+
 // The failure path: the message, then the window back to normal; every step on its own.
 void Fail(MainWindowControls& c, SharedState& state, const std::exception& failure) {
+    QString description = Description(failure);
+    if (const auto* fault = dynamic_cast<const NTv2CacheFault*>(&failure))
+        description += RemoveDamagedCache(state, *fault);
     Attempt([&] {
-        Message(QStringLiteral("Fehler: ") + Description(failure) + QStringLiteral("! Abbruch!"),
-                kFailureTitle);
+        Message(QStringLiteral("Fehler: ") + description + QStringLiteral("! Abbruch!"), kFailureTitle);
     });
     Attempt([&] { StatusSchliessen(c, state.progress); });
     Attempt([&] { FormVisible(c, true); });

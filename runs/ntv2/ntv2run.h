@@ -38,7 +38,10 @@ namespace vermalto {
 // Any failure after these checks (grid file missing or damaged, cache, a start value that is not a number,
 // the database) shows "Fehler: <description>! Abbruch!" (critical, "Umrechnung NTv2"), restores progress
 // window, frames, grid drawing and cursor, and ends without the zone change; records saved before it keep
-// their new values.
+// their new values. A cache the engine cannot read (NTv2CacheFault: a damaged file, found by the structure
+// check of a cache taken from an earlier build before any record is touched, or by a later read) is such a
+// failure, never a grid without points: the cache is closed and deleted, and the message says that the
+// next run builds it anew.
 void TransformationNTv2(MainWindowControls& controls, SharedState& state);
 
 }  // namespace vermalto

@@ -133,6 +133,46 @@ TEST(NTv2Interpolation, FailsWithoutACacheOrNode) {
     EXPECT_TRUE(NTv2Verschiebung(cache.state, kopf, 180030.0 / 3600, 36090.0 / 3600));  // other cell
 }
 
+// A cache file damaged on disk is no grid without the point: the engine's fault on the file goes on as
+// NTv2CacheFault, from the sub-grids read into memory and from the seeks alike, and is never taken for a
+// failed interpolation.
+TEST(NTv2Interpolation, DamagedCacheFileIsAFaultNotAFailure) {
+    QFile beta(QStringLiteral(VERMALTO_DATA_DIR "/BETA2007.gsa"));
+    ASSERT_TRUE(beta.open(QIODevice::ReadOnly));
+    OpenCache cache(beta.readAll());
+    const QString path = cache.state.NTv2Datenbank.Path();
+    cache.state.NTv2Datenbank.Close();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(file.size() / 2 / 16384 * 16384));  // a page of the nodes' table
+        file.write(QByteArray(4096, '\x5a'));
+    }
+    cache.state.NTv2Datenbank = db::Database::Open(path);
+
+    NTv2GridInMemory memory(cache.state.NTv2Datenbank, cache.state.NTv2Teilgitter);
+    NTv2Kopf kopf;
+    EXPECT_THROW(memory.Transformieren(kopf, 50.5, 10.6), NTv2CacheFault);
+    EXPECT_THROW(memory.Verschiebung(kopf, 50.5, 10.6), NTv2CacheFault);
+    // Seeks read the pages of their nodes only: points all over the grid, each with a result or the fault.
+    int faults = 0;
+    for (double lat = 47.05; lat < 55.3; lat += 0.25) {
+        for (double lon = 5.55; lon < 15.6; lon += 0.25) {
+            for (const bool transform : {true, false}) {
+                try {
+                    const auto result = transform ? NTv2Transformieren(cache.state, kopf, lat, lon)
+                                                  : NTv2Verschiebung(cache.state, kopf, lat, lon);
+                    EXPECT_TRUE(result) << lat << " " << lon;
+                } catch (const NTv2CacheFault& fault) {
+                    EXPECT_EQ(fault.CachePath(), path);
+                    ++faults;
+                }
+            }
+        }
+    }
+    EXPECT_GT(faults, 0);
+}
+
 // A parent (PARENT "NONE") over 50°..50°4' N, 10°..10°4' E, and a child over its south-east quarter with
 // finer spacing. With several sub-grids the parent is never tested: its successor is, and the parent is the
 // fallback for every point the others do not contain.

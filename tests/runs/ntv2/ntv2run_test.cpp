@@ -616,6 +616,72 @@ TEST(NTv2Run, ChangedGridWithAnOlderDateIsRebuilt) {
     EXPECT_NEAR(w.Number(1, "BgDezZiel") - first, 1.0 / 3600, 1e-10);
 }
 
+// A cache damaged on disk (one 4 KiB region overwritten) is a failure, not a grid without points: the run
+// says so, touches no record and removes the cache; the next run builds it anew and gives what a run on an
+// undamaged cache gives.
+TEST(NTv2Run, DamagedCacheFailsAndIsRebuiltByTheNextRun) {
+    std::vector<Point> points = PointsInsideBeta();
+    points.resize(20);
+    const QStringList fields = kTargetFields + QStringList{"Zone", "EllipsKO"};
+    std::vector<QStringList> expected;  // the texts of each point, as a run on an undamaged cache gives them
+    {
+        World reference;
+        reference.Load(QStringLiteral("Bessel"), QStringLiteral("RD83"), points);
+        reference.Choose(0, true);
+        reference.Run();
+        ASSERT_EQ(reference.Messages(), QStringList());
+        for (int id = 1; id <= static_cast<int>(points.size()); ++id) {
+            expected.emplace_back();
+            for (const QString& field : fields)
+                expected.back() << reference.Text(id, field);
+        }
+    }
+
+    World w;
+    w.Load(QStringLiteral("Bessel"), QStringLiteral("RD83"), points);
+    w.Choose(0, true);
+    const QString grid = w.GridPath(QStringLiteral("BETA2007.gsa"));
+    const QString cache = w.GridPath(QStringLiteral("BETA2007.mdb"));
+    NTv2DateiKopf kopf;
+    NTv2DatenbankErstellen(w.state, grid, cache, kopf);
+    {
+        QFile file(cache);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        std::mt19937 random(4096);
+        QByteArray garbage(4096, '\0');
+        for (char& byte : garbage)
+            byte = static_cast<char>(random());
+        // The start of a page in the middle of the file: the nodes' table or their index.
+        ASSERT_TRUE(file.seek(file.size() / 2 / 16384 * 16384));
+        ASSERT_EQ(file.write(garbage), garbage.size());
+    }
+
+    w.Run();
+    ASSERT_EQ(w.services.messages.size(), 1u);
+    const auto& message = w.services.messages.front();
+    EXPECT_EQ(message.title, QStringLiteral("Umrechnung NTv2"));
+    EXPECT_EQ(message.Icon(), vbCritical);
+    EXPECT_TRUE(message.prompt.startsWith(QStringLiteral("Fehler: "))) << message.prompt.toStdString();
+    EXPECT_TRUE(message.prompt.contains(cache)) << message.prompt.toStdString();
+    EXPECT_TRUE(message.prompt.endsWith(QStringLiteral("! Abbruch!"))) << message.prompt.toStdString();
+    for (int id = 1; id <= static_cast<int>(points.size()); ++id)
+        EXPECT_TRUE(w.Untouched(id)) << id;
+    EXPECT_FALSE(QFile::exists(cache));
+    EXPECT_FALSE(w.services.waitCursor);
+    EXPECT_FALSE(w.state.PunktRecordset.IsOpen());
+
+    w.services.messages.clear();
+    w.Run();
+    EXPECT_EQ(w.Messages(), QStringList());
+    EXPECT_TRUE(QFile::exists(cache));
+    for (int id = 1; id <= static_cast<int>(points.size()); ++id) {
+        QStringList texts;
+        for (const QString& field : fields)
+            texts << w.Text(id, field);
+        EXPECT_EQ(texts, expected[static_cast<std::size_t>(id - 1)]) << id;
+    }
+}
+
 // The sub-grids read into memory give what the cache gives, point for point: results, the header left
 // behind and failures, also on damaged caches.
 TEST(NTv2Run, GridInMemoryAgreesWithTheCache) {
