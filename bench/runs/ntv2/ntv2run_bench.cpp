@@ -1,6 +1,6 @@
 // The NTv2 grid at working size, each beside a floor measured in the same run on the same data:
 //   1. Cache build (NTv2DatenbankErstellen) of a synthetic grid of 1000 x 1000 = 1,000,000 nodes. Floor:
-//      the same .gsa file read whole, the two shifts of every node line parsed, and the same rows (header
+//      the same .gsa file read in blocks, the two shifts of every node line parsed, and the same rows (header
 //      text, the two shifts in single precision, the row number) stored with bare multi-row inserts of the
 //      same size as the program's into a file made like the program's cache (same tables, index and page
 //      size). For reference, the parsing alone. `rate_vs_floor` = floor / build by CPU time of this thread,
@@ -51,6 +51,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -125,17 +126,46 @@ QByteArray SyntheticGrid() {
     return QByteArray::fromStdString(text);
 }
 
-// The file read whole with plain file I/O.
-std::string ReadWhole(const QString& path) {
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (!file) throw std::runtime_error("cannot read the grid");
-    std::string bytes;
-    char buffer[1 << 16];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        bytes.append(buffer, got);
-    std::fclose(file);
-    return bytes;
-}
+// The lines of a file (without their line ends), read in blocks of a megabyte with plain file I/O. A line
+// stays valid until the next call.
+class FileLines {
+  public:
+    explicit FileLines(const QString& path)
+        : file_(std::fopen(QFile::encodeName(path).constData(), "rb")), buffer_(std::size_t{1} << 20) {
+        if (!file_) throw std::runtime_error("cannot read the grid");
+    }
+    ~FileLines() { std::fclose(file_); }
+    FileLines(const FileLines&) = delete;
+    FileLines& operator=(const FileLines&) = delete;
+
+    bool Next(std::string_view& line) {
+        for (;;) {
+            const char* const begin = buffer_.data() + begin_;
+            const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', end_ - begin_));
+            if (newline || (atEnd_ && begin_ < end_)) {
+                const char* const stop = newline ? newline : buffer_.data() + end_;
+                line = std::string_view(begin, static_cast<std::size_t>(stop - begin));
+                if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+                begin_ = newline ? static_cast<std::size_t>(newline + 1 - buffer_.data()) : end_;
+                return true;
+            }
+            if (atEnd_) return false;
+            std::memmove(buffer_.data(), begin, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+            if (end_ == buffer_.size()) buffer_.resize(2 * buffer_.size());
+            const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+            end_ += got;
+            atEnd_ = got == 0;
+        }
+    }
+
+  private:
+    std::FILE* file_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0, end_ = 0;
+    bool atEnd_ = false;
+};
 
 // The two shifts at the start of a node line, blank-separated.
 std::array<double, 2> NodeShifts(const char* p, const char* lineEnd) {
@@ -151,16 +181,13 @@ std::array<double, 2> NodeShifts(const char* p, const char* lineEnd) {
 // The parsing alone, for reference: the file read and the two shifts of every node line parsed.
 double ParseOnly(const QString& path, double& sum) {
     const auto started = Clock::now();
-    const std::string bytes = ReadWhole(path);
-    const char* p = bytes.data();
-    const char* const end = p + bytes.size();
-    for (int lineNumber = 1; p < end; ++lineNumber) {
-        const char* lineEnd = std::find(p, end, '\n');
-        if (lineNumber > 22 && *p == ' ') {
-            const std::array<double, 2> shifts = NodeShifts(p, lineEnd);
+    FileLines lines(path);
+    std::string_view line;
+    for (int lineNumber = 1; lines.Next(line); ++lineNumber) {
+        if (lineNumber > 22 && !line.empty() && line.front() == ' ') {
+            const std::array<double, 2> shifts = NodeShifts(line.data(), line.data() + line.size());
             sum += shifts[0] + shifts[1];
         }
-        p = lineEnd + (lineEnd < end ? 1 : 0);
     }
     return Seconds(started);
 }
@@ -219,33 +246,28 @@ class BareInserts {
     int count_ = 0;
 };
 
-// The floor of the cache build: the file read whole, every line parsed, the rows the program stores (the
+// The floor of the cache build: the file read in blocks, every line parsed, the rows the program stores (the
 // sub-grid's header text with its first node, the empty text with the others, the end record with its
 // text) inserted into a new file made like the program's cache. Returns the number of rows.
 std::int64_t CacheFloor(const QString& path, const std::string& floorPath, const bare::Schema& schema,
                         Span& span) {
     const Stopwatch stopwatch;
-    const std::string bytes = ReadWhole(path);
+    FileLines lines(path);
     bare::Database database = bare::CreateLike(floorPath, schema);
     database.Run("BEGIN");
-    const char* p = bytes.data();
-    const char* const end = p + bytes.size();
-    const auto nextLine = [&p, end]() {
-        const char* lineEnd = std::find(p, end, '\n');
-        std::string_view line(p, static_cast<std::size_t>(lineEnd - p));
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        p = lineEnd + (lineEnd < end ? 1 : 0);
+    std::string_view line;
+    const auto nextLine = [&lines, &line]() {
+        if (!lines.Next(line)) throw std::runtime_error("the grid ends early");
         return line;
     };
     for (int i = 0; i < 11; ++i)
         nextLine();  // the overview header
     std::unique_ptr<BareInserts> inserts;
-    std::string header;  // the text of a sub-grid's first row
+    std::string header;   // the text of a sub-grid's first row
+    std::string endText;  // the end record's
     std::int64_t table = 0, row = 0, rows = 0;
-    std::string_view endText;
-    while (p < end) {
-        const std::string_view line = nextLine();
-        std::string_view text;
+    while (lines.Next(line)) {
+        std::string_view text = "";  // the empty text, as the program stores it, not null
         std::array<double, 2> shifts{};
         if (line.starts_with("SUB_NAME")) {
             if (inserts) inserts->Close();
@@ -272,17 +294,23 @@ std::int64_t CacheFloor(const QString& path, const std::string& floorPath, const
     return rows;
 }
 
-std::int64_t RowsOf(const std::string& path) {
+// What the tables of a cache hold, summed: rows, the texts and their bytes, the two shifts and the row
+// numbers, per table in order.
+std::vector<double> Contents(const std::string& path) {
     bare::Database database(path, SQLITE_OPEN_READONLY);
-    std::int64_t rows = 0;
-    const Statement tables = database.Prepare("SELECT name FROM sqlite_master WHERE type = 'table'");
+    std::vector<double> contents;
+    const Statement tables =
+        database.Prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
     while (sqlite3_step(tables.get()) == SQLITE_ROW) {
-        const Statement count =
-            database.Prepare("SELECT count(*) FROM " + bare::Quoted(bare::Text(tables.get(), 0)));
-        if (sqlite3_step(count.get()) != SQLITE_ROW) database.Fail("count");
-        rows += sqlite3_column_int64(count.get(), 0);
+        const Statement sums = database.Prepare(
+            "SELECT count(*), count(Kopfdaten), total(length(Kopfdaten)), total(Zeile1), "
+            "total(Zeile2), total(id) FROM " +
+            bare::Quoted(bare::Text(tables.get(), 0)));
+        if (sqlite3_step(sums.get()) != SQLITE_ROW) database.Fail("sums");
+        for (int c = 0; c < 6; ++c)
+            contents.push_back(sqlite3_column_double(sums.get(), c));
     }
-    return rows;
+    return contents;
 }
 
 void BM_CacheBuild(benchmark::State& bench) {
@@ -318,8 +346,9 @@ void BM_CacheBuild(benchmark::State& bench) {
         bench.SetIterationTime(build.wall);
     }
     benchmark::DoNotOptimize(sum);
-    const std::int64_t rows = RowsOf(QFile::encodeName(cache).toStdString());
-    if (rows != floorRows || RowsOf(floorPath) != rows) bench.SkipWithError("program and floor disagree");
+    const std::vector<double> contents = Contents(QFile::encodeName(cache).toStdString());
+    if (contents.empty() || contents[0] != static_cast<double>(floorRows) || Contents(floorPath) != contents)
+        bench.SkipWithError("program and floor disagree");
     bench.counters["nodes"] = static_cast<double>(kGridSide) * kGridSide;
     bench.counters["build_s"] = build.wall;
     bench.counters["floor_s"] = floor.wall;
