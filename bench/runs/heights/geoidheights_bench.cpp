@@ -14,6 +14,7 @@
 #include "base/numtext.h"
 #include "base/services.h"
 #include "bench/support/barewalk.h"
+#include "bench/support/filelines.h"
 #include "bench/support/pointtable.h"
 #include "bench/support/records.h"
 #include "foundation/pointdb.h"
@@ -195,30 +196,22 @@ class Program {
             throw std::runtime_error("cannot write " + path);
     }
 
-    // The rewrite pass: OUTPUT.USR read whole, line i's leading number the undulation of record i.
+    // The rewrite pass: OUTPUT.USR read in blocks, line i's leading number the undulation of record i.
     static void Rewrite(bare::Database& database, const std::string& path, double& sum) {
-        std::string output;
-        {
-            std::FILE* file = std::fopen(path.c_str(), "rb");
-            if (!file) throw std::runtime_error("cannot read " + path);
-            char buffer[1 << 16];
-            for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-                output.append(buffer, got);
-            std::fclose(file);
-        }
-        const char* p = output.data();
-        const char* const end = p + output.size();
+        FileLines lines(path);
+        std::string_view line;
         char undulation[32];
         char height[32];
         bare::Walk(
             database, {"sZe"}, {"Geoidundulation", "sZeZiel"},
             [&](sqlite3_stmt* row, sqlite3_stmt* update, std::int64_t) {
-                const char* lineEnd = std::find(p, end, '\n');
-                while (p < lineEnd && *p == ' ')
+                if (!lines.Next(line)) throw std::runtime_error("OUTPUT.USR ends early");
+                const char* p = line.data();
+                const char* const end = p + line.size();
+                while (p < end && *p == ' ')
                     ++p;
                 double n = 0;
-                std::from_chars(p, lineEnd, n);
-                p = lineEnd + (lineEnd < end ? 1 : 0);
+                std::from_chars(p, end, n);
                 const double h = bare::Number(row, 1) + n;
                 sum += h;
                 const char* nEnd =

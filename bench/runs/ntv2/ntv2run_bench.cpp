@@ -25,6 +25,7 @@
 #include "base/numtext.h"
 #include "base/services.h"
 #include "bench/support/barewalk.h"
+#include "bench/support/filelines.h"
 #include "bench/support/pointtable.h"
 #include "bench/support/records.h"
 #include "bench/support/stopwatch.h"
@@ -51,7 +52,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -126,47 +126,6 @@ QByteArray SyntheticGrid() {
     return QByteArray::fromStdString(text);
 }
 
-// The lines of a file (without their line ends), read in blocks of a megabyte with plain file I/O. A line
-// stays valid until the next call.
-class FileLines {
-  public:
-    explicit FileLines(const QString& path)
-        : file_(std::fopen(QFile::encodeName(path).constData(), "rb")), buffer_(std::size_t{1} << 20) {
-        if (!file_) throw std::runtime_error("cannot read the grid");
-    }
-    ~FileLines() { std::fclose(file_); }
-    FileLines(const FileLines&) = delete;
-    FileLines& operator=(const FileLines&) = delete;
-
-    bool Next(std::string_view& line) {
-        for (;;) {
-            const char* const begin = buffer_.data() + begin_;
-            const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', end_ - begin_));
-            if (newline || (atEnd_ && begin_ < end_)) {
-                const char* const stop = newline ? newline : buffer_.data() + end_;
-                line = std::string_view(begin, static_cast<std::size_t>(stop - begin));
-                if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-                begin_ = newline ? static_cast<std::size_t>(newline + 1 - buffer_.data()) : end_;
-                return true;
-            }
-            if (atEnd_) return false;
-            std::memmove(buffer_.data(), begin, end_ - begin_);
-            end_ -= begin_;
-            begin_ = 0;
-            if (end_ == buffer_.size()) buffer_.resize(2 * buffer_.size());
-            const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
-            end_ += got;
-            atEnd_ = got == 0;
-        }
-    }
-
-  private:
-    std::FILE* file_;
-    std::vector<char> buffer_;
-    std::size_t begin_ = 0, end_ = 0;
-    bool atEnd_ = false;
-};
-
 // The two shifts at the start of a node line, blank-separated.
 std::array<double, 2> NodeShifts(const char* p, const char* lineEnd) {
     std::array<double, 2> values{};
@@ -181,7 +140,7 @@ std::array<double, 2> NodeShifts(const char* p, const char* lineEnd) {
 // The parsing alone, for reference: the file read and the two shifts of every node line parsed.
 double ParseOnly(const QString& path, double& sum) {
     const auto started = Clock::now();
-    FileLines lines(path);
+    FileLines lines(QFile::encodeName(path).toStdString());
     std::string_view line;
     for (int lineNumber = 1; lines.Next(line); ++lineNumber) {
         if (lineNumber > 22 && !line.empty() && line.front() == ' ') {
@@ -252,7 +211,7 @@ class BareInserts {
 std::int64_t CacheFloor(const QString& path, const std::string& floorPath, const bare::Schema& schema,
                         Span& span) {
     const Stopwatch stopwatch;
-    FileLines lines(path);
+    FileLines lines(QFile::encodeName(path).toStdString());
     bare::Database database = bare::CreateLike(floorPath, schema);
     database.Run("BEGIN");
     std::string_view line;
