@@ -3,8 +3,8 @@
 //      the same .gsa file read in blocks, the two shifts of every node line parsed, and the same rows (header
 //      text, the two shifts in single precision, the row number) stored with bare multi-row inserts of the
 //      same size as the program's into a file made like the program's cache (same tables, index and page
-//      size). For reference, the parsing alone. `rate_vs_floor` = floor / build by CPU time of this thread,
-//      `rate_vs_floor_wall` by elapsed time.
+//      size; the grid file's identity row copied as it is). For reference, the parsing alone. `rate_vs_floor`
+//      = floor / build by CPU time of this thread, `rate_vs_floor_wall` by elapsed time.
 //   2. The run over 1,000,000 points in "Daten" through the shipped BETA2007 entry, "Hin" and "Rück", each
 //      with its closing zone change, started as the start button starts it. Floor: bare SQLite on the same
 //      file making the same two passes with no geodesy (prepared statements, texts bound as bytes, batches
@@ -208,12 +208,37 @@ class BareInserts {
 // The floor of the cache build: the file read in blocks, every line parsed, the rows the program stores (the
 // sub-grid's header text with its first node, the empty text with the others, the end record with its
 // text) inserted into a new file made like the program's cache. Returns the number of rows.
-std::int64_t CacheFloor(const QString& path, const std::string& floorPath, const bare::Schema& schema,
+// What the floor copies of the program's cache: its tables, and the grid file's identity row when the cache
+// keeps one (a row the floor takes as it is; the program computes it from the file's header).
+struct CacheShape {
+    bare::Schema schema;
+    std::vector<std::string> identity;  // Size, Modified, HeaderHash; empty when there is no table GridFile
+
+    explicit CacheShape(const std::string& cache) : schema(bare::SchemaOf(cache)) {
+        bare::Database database(cache, SQLITE_OPEN_READONLY);
+        const Statement table =
+            database.Prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'GridFile'");
+        if (sqlite3_step(table.get()) != SQLITE_ROW || sqlite3_column_int(table.get(), 0) == 0) return;
+        const Statement row = database.Prepare("SELECT Size, Modified, HeaderHash FROM GridFile");
+        if (sqlite3_step(row.get()) != SQLITE_ROW) database.Fail("GridFile");
+        for (int c = 0; c < 3; ++c)
+            identity.emplace_back(bare::Text(row.get(), c));
+    }
+};
+
+std::int64_t CacheFloor(const QString& path, const std::string& floorPath, const CacheShape& shape,
                         Span& span) {
     const Stopwatch stopwatch;
     FileLines lines(QFile::encodeName(path).toStdString());
-    bare::Database database = bare::CreateLike(floorPath, schema);
+    bare::Database database = bare::CreateLike(floorPath, shape.schema);
     database.Run("BEGIN");
+    if (!shape.identity.empty()) {
+        const Statement identity =
+            database.Prepare("INSERT INTO GridFile (Size, Modified, HeaderHash) VALUES (?1, ?2, ?3)");
+        for (int c = 0; c < 3; ++c)
+            bare::Bind(identity.get(), c + 1, shape.identity[static_cast<std::size_t>(c)]);
+        database.Step(identity.get());
+    }
     std::string_view line;
     const auto nextLine = [&lines, &line]() {
         if (!lines.Next(line)) throw std::runtime_error("the grid ends early");
@@ -253,13 +278,13 @@ std::int64_t CacheFloor(const QString& path, const std::string& floorPath, const
     return rows;
 }
 
-// What the tables of a cache hold, summed: rows, the texts and their bytes, the two shifts and the row
-// numbers, per table in order.
+// What the sub-grid tables of a cache hold, summed: rows, the texts and their bytes, the two shifts and the
+// row numbers, per table in order.
 std::vector<double> Contents(const std::string& path) {
     bare::Database database(path, SQLITE_OPEN_READONLY);
     std::vector<double> contents;
-    const Statement tables =
-        database.Prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    const Statement tables = database.Prepare(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT GLOB '*[^0-9]*' ORDER BY name");
     while (sqlite3_step(tables.get()) == SQLITE_ROW) {
         const Statement sums = database.Prepare(
             "SELECT count(*), count(Kopfdaten), total(length(Kopfdaten)), total(Zeile1), "
@@ -285,7 +310,7 @@ void BM_CacheBuild(benchmark::State& bench) {
     const QString cache = NTv2CachePfad(grid);
     const std::string floorPath =
         QFile::encodeName(folder.filePath(QStringLiteral("floor.mdb"))).toStdString();
-    bare::Schema schema;
+    std::unique_ptr<CacheShape> shape;
     Span build = kNone, floor = kNone;
     double parse = 1e300, sum = 0;
     std::int64_t floorRows = 0;
@@ -296,9 +321,9 @@ void BM_CacheBuild(benchmark::State& bench) {
             NTv2DateiKopf kopf;
             NTv2DatenbankErstellen(state, grid, cache, kopf);
             build = Shortest(build, stopwatch.Elapsed());
-            if (schema.statements.empty()) schema = bare::SchemaOf(QFile::encodeName(cache).toStdString());
+            if (!shape) shape = std::make_unique<CacheShape>(QFile::encodeName(cache).toStdString());
             Span span;
-            floorRows = CacheFloor(grid, floorPath, schema, span);
+            floorRows = CacheFloor(grid, floorPath, *shape, span);
             floor = Shortest(floor, span);
             parse = std::min(parse, ParseOnly(grid, sum));
         }
