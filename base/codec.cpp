@@ -1,5 +1,7 @@
 #include "base/codec.h"
 
+#include "base/files.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -80,9 +82,9 @@ bool ReadAnsiFile(const QString& path, QString& text) {
 
 bool WriteAnsiFile(const QString& path, const QString& text) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!OpenForWriting(file)) return false;
     const QByteArray bytes = ToAnsi(text);
-    if (file.write(bytes) != bytes.size()) {
+    if (!WriteAll(file, bytes)) {
         file.cancelWriting();
         return false;
     }

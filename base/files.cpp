@@ -166,11 +166,24 @@ QString ReadFileLine(const QString& path, int n) {
     return n <= lines.size() ? lines[n - 1].toString() : QString();
 }
 
+bool OpenForWriting(QIODevice& file, QIODevice::OpenMode extra) {
+    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered | extra);
+}
+
+bool WriteAll(QFileDevice& file, QByteArrayView bytes) {
+    while (!bytes.isEmpty()) {
+        const qint64 written = file.write(bytes.data(), bytes.size());
+        if (written <= 0) return false;
+        bytes = bytes.sliced(written);
+    }
+    return true;
+}
+
 void WriteFileText(const QString& path, const QString& text) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw FileFailure(file, path);
+    if (!OpenForWriting(file)) throw FileFailure(file, path);
     const QByteArray bytes = ToAnsi(text + QStringLiteral("\r\n"));
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!WriteAll(file, bytes) || !file.commit()) {
         const Error failure = FileFailure(file, path);
         file.cancelWriting();
         throw failure;
@@ -206,14 +219,14 @@ bool CopyFileApi(const QString& source, const QString& target, bool overwrite) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) return false;
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) return false;
+    if (!OpenForWriting(out)) return false;
     QByteArray block;
     block.resize(1024 * 1024);
     for (;;) {
         const qint64 got = in.read(block.data(), block.size());
         if (got < 0) return false;  // the save file is discarded, the target stays as it was
         if (got == 0) break;
-        if (out.write(block.constData(), got) != got) return false;
+        if (!WriteAll(out, QByteArrayView(block.constData(), got))) return false;
     }
     return out.commit();
 }

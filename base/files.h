@@ -3,9 +3,13 @@
 // a file read whole and written again keeps its bytes. Path helpers split at "/" and at "\"; no helper
 // changes the letter case of a path (Linux file names are case-sensitive).
 
+#include <QByteArrayView>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+
+class QFileDevice;
 
 namespace vermalto {
 
@@ -46,6 +50,18 @@ int CountFileLines(const QString& path, int mode = 0);
 // Copies a file (atomically at the target); with `overwrite` false an existing target makes it fail. True
 // when the copy succeeded.
 bool CopyFileApi(const QString& source, const QString& target, bool overwrite);
+
+// --- Writing files so that every failure shows ----------------------------------------------------------
+// Qt's write buffer hides a failing write: a short write is returned as a count without an error ("Unknown
+// error"), and a save file whose buffered bytes fail to reach the disk in commit() is reported as committed.
+// Writers therefore open their files unbuffered, collect their own blocks, and write each block whole: a
+// short write is repeated until the system refuses the rest, which leaves the system's reason (such as "No
+// space left on device") in the file's errorString().
+
+// Opens a file or save file for writing, without Qt's write buffer; `extra` adds modes such as Truncate.
+bool OpenForWriting(QIODevice& file, QIODevice::OpenMode extra = {});
+// Writes all bytes; false when the system refused some of them, with its reason in file.errorString().
+bool WriteAll(QFileDevice& file, QByteArrayView bytes);
 
 // --- Names and paths ------------------------------------------------------------------------------------
 

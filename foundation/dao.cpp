@@ -107,11 +107,13 @@ QString DAO_SeekValue(db::Recordset& recordset, const QString& index, const QStr
     }
 }
 
-bool DAO_CompactDB(const QString& path) {
+bool DAO_CompactDB(const QString& path, CompactionFailure failure) {
     Services& services = CurrentServices();
+    const bool report = failure == CompactionFailure::Reported;
     if (!QFileInfo(path).isFile()) {
-        services.MsgBox(QStringLiteral("Datenbank ") + path + QStringLiteral(" nicht gefunden!"), vbCritical,
-                        QStringLiteral("Fehler"));
+        if (report)
+            services.MsgBox(QStringLiteral("Datenbank ") + path + QStringLiteral(" nicht gefunden!"),
+                            vbCritical, QStringLiteral("Fehler"));
         return false;
     }
     services.SetWaitCursor(true);
@@ -129,6 +131,7 @@ bool DAO_CompactDB(const QString& path) {
             if (QFileInfo::exists(path)) db::DeleteDatabaseFile(work);
         } catch (const Error&) {
         }
+        if (!report) return false;
         services.MsgBox(
             error.description() + QStringLiteral(" (") + NumberText(error.number()) + QStringLiteral(")"),
             vbCritical, QStringLiteral("Fehler"));

@@ -59,7 +59,10 @@ QString DAO_SeekValue(db::Recordset& recordset, const QString& index, const QStr
 // stays on for the caller. A missing file shows "Datenbank <path> nicht gefunden!" (critical icon, title
 // "Fehler"); any other failure shows "<text> (<number>)" the same way, restores the cursor and leaves the
 // file as it was. Never waits for the file: a database still open in this program is a failure.
-bool DAO_CompactDB(const QString& path);
+// With CompactionFailure::Silent nothing is shown and the cursor stays: for a caller that goes on with the
+// file as it is, where the compaction only gives back room.
+enum class CompactionFailure { Reported, Silent };
+bool DAO_CompactDB(const QString& path, CompactionFailure failure = CompactionFailure::Reported);
 
 // The number of tables whose name is a run of digits (the sub-grid tables "1", "2", ... of an NTv2 cache).
 int DAO_CountDigitTables(const db::Database& database);

@@ -2,6 +2,7 @@
 
 #include "base/codec.h"
 #include "base/errors.h"
+#include "base/files.h"
 #include "base/numtext.h"
 #include "base/services.h"
 #include "base/text.h"
@@ -164,7 +165,7 @@ std::vector<int> ExportFieldNumbers(const QString& exportSpaltenNr) {
 // --- ExportTextFile ---
 
 ExportTextFile::ExportTextFile(const QString& path) : path_(path), file_(path) {
-    if (!file_.open(QIODevice::WriteOnly)) throw Error::Engine(kFileAccessError, file_.errorString());
+    if (!OpenForWriting(file_)) throw Error::Engine(kFileAccessError, file_.errorString());
     pending_.reserve(kBlockChars + 1024);
 }
 
@@ -180,7 +181,7 @@ void ExportTextFile::Flush() {
     if (NarrowAscii(reinterpret_cast<const char16_t*>(pending_.constData()), encoded_.data(),
                     pending_.size()) != pending_.size())
         encoded_ = ToAnsi(pending_);
-    if (file_.write(encoded_) != encoded_.size()) throw Error::Engine(kFileAccessError, file_.errorString());
+    if (!WriteAll(file_, encoded_)) throw Error::Engine(kFileAccessError, file_.errorString());
     pending_.truncate(0);
 }
 

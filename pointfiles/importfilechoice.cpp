@@ -50,7 +50,7 @@ bool CopyWithUtf8Repair(const QString& source, const QString& target, QString& f
         return false;
     }
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
+    if (!OpenForWriting(out)) {
         failure = out.errorString();
         return false;
     }
@@ -68,7 +68,7 @@ bool CopyWithUtf8Repair(const QString& source, const QString& target, QString& f
             block.chop(1);
         }
         block.replace(kUtf8Degree, kAnsiDegree);
-        if (out.write(block) != block.size()) {
+        if (!WriteAll(out, block)) {
             failure = out.errorString();
             return false;
         }
@@ -86,7 +86,9 @@ QString NewWorkingCopyPath(const QString& folder, QString& failure) {
     QTemporaryFile file(folder + QStringLiteral("vermalto_import_XXXXXX"));
     file.setAutoRemove(false);
     if (!file.open()) {
-        failure = file.errorString();
+        // The user's file is not at fault: say where the copy could not be made.
+        failure =
+            QStringLiteral("Arbeitskopie im Ordner ") + folder + QStringLiteral(": ") + file.errorString();
         return {};
     }
     return file.fileName();

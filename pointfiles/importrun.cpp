@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 
 #include <array>
 #include <bit>
@@ -125,6 +126,18 @@ bool ImportRun::Guards() {
         CurrentServices().MsgBox(QStringLiteral("Systemparameter fehlen! Abbruch1!"), vbCritical, kTitle);
         return false;
     }
+    // Without it the engine would only say that some file was not found.
+    if (s_.PunktDatenbankPfad.isEmpty() || !QFileInfo(s_.PunktDatenbankPfad).isFile()) {
+        const QString path = s_.PunktDatenbankPfad.isEmpty() ? QString() : u' ' + s_.PunktDatenbankPfad;
+        CurrentServices().MsgBox(
+            QStringLiteral("Die Punktdatenbank") + path + QStringLiteral(" fehlt im temporären Ordner ") +
+                s_.TempVerzeichnis +
+                QStringLiteral(": Sie konnte beim Programmstart nicht angelegt werden oder "
+                               "wurde seither gelöscht. Bitte starten Sie Vermalto neu. "
+                               "Abbruch!"),
+            vbCritical, kTitle);
+        return false;
+    }
     return true;
 }
 
@@ -220,7 +233,8 @@ void ImportRun::Compact() {
     s_.PunktDatenbank.Close();
     s_.PunktDatenbank = db::Database();
     services.DoEvents();
-    DAO_CompactDB(s_.PunktDatenbankPfad);
+    // The import goes on with the file as it is when it cannot be compacted: no message for that.
+    DAO_CompactDB(s_.PunktDatenbankPfad, CompactionFailure::Silent);
     services.DoEvents();
     OpenPointTable();
     bar.SetPanelText(6, QString());

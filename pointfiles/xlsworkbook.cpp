@@ -1,6 +1,7 @@
 #include "pointfiles/xlsworkbook.h"
 
 #include "base/errors.h"
+#include "base/files.h"
 #include "base/numtext.h"
 
 #include <QSaveFile>
@@ -544,10 +545,9 @@ void XlsWorkbook::Save(const QString& path) const {
     stream.resize(static_cast<std::size_t>(compound.DirectorySector()) * kSectorSize, '\0');
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw WriteFailure(file);
+    if (!OpenForWriting(file)) throw WriteFailure(file);
     const auto put = [&file](const std::string& bytes) {
-        return file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-               static_cast<qint64>(bytes.size());
+        return WriteAll(file, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     };
     if (!put(compound.Header()) || !put(stream) || !put(compound.Directory()) || !put(compound.Fat()) ||
         !put(compound.Difat()) || !file.commit()) {

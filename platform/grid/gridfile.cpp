@@ -1,6 +1,7 @@
 #include "platform/grid/gridfile.h"
 
 #include "base/codec.h"
+#include "base/files.h"
 #include "base/numtext.h"
 #include "base/text.h"
 
@@ -140,9 +141,7 @@ QString XmlText(const QString& text) {
 // Streams text into a file that replaces the target only when complete.
 class ChunkWriter {
   public:
-    ChunkWriter(const QString& path, bool ansi) : file_(path), ansi_(ansi) {
-        ok_ = file_.open(QIODevice::WriteOnly);
-    }
+    ChunkWriter(const QString& path, bool ansi) : file_(path), ansi_(ansi) { ok_ = OpenForWriting(file_); }
     bool ok() const { return ok_; }
     void Add(const QString& text) {
         buffer_ += text;
@@ -161,7 +160,7 @@ class ChunkWriter {
     void Flush() {
         if (!ok_ || buffer_.isEmpty()) return;
         const QByteArray bytes = ansi_ ? ToAnsi(buffer_) : buffer_.toUtf8();
-        if (file_.write(bytes) != bytes.size()) ok_ = false;
+        if (!WriteAll(file_, bytes)) ok_ = false;
         buffer_.clear();
     }
     QSaveFile file_;

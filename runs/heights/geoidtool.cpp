@@ -2,6 +2,7 @@
 
 #include "base/codec.h"
 #include "base/errors.h"
+#include "base/files.h"
 #include "base/numtext.h"
 #include "base/services.h"
 #include "base/text.h"
@@ -148,8 +149,8 @@ bool WriteGeoidGridCopy(const QString& modelPath, const QString& target, bool on
             return true;
     }
     QSaveFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly)) return false;
-    if (copy.write(bytes) != bytes.size()) {
+    if (!OpenForWriting(copy)) return false;
+    if (!WriteAll(copy, bytes)) {
         copy.cancelWriting();
         return false;
     }

@@ -108,7 +108,7 @@ std::int32_t GridSteps(double extent, double spacing) {
 class NodeFile {
   public:
     explicit NodeFile(const QString& path) : file_(path) {
-        if (!file_.open(QIODevice::WriteOnly)) Fail();
+        if (!OpenForWriting(file_)) Fail();
     }
     void Line(const QString& number, const QString& latitude, const QString& longitude) {
         buffer_ += number;
@@ -129,11 +129,13 @@ class NodeFile {
 
     void Flush() {
         const QByteArray bytes = ToAnsi(buffer_);
-        if (file_.write(bytes) != bytes.size()) Fail();
+        if (!WriteAll(file_, bytes)) Fail();
         buffer_.clear();
     }
     [[noreturn]] void Fail() const {
-        throw Error::Engine(75, QStringLiteral("Pfad-/Dateizugriffsfehler: %1").arg(file_.fileName()));
+        throw Error::Engine(
+            75,
+            QStringLiteral("Pfad-/Dateizugriffsfehler: %1 (%2)").arg(file_.fileName(), file_.errorString()));
     }
 
     QSaveFile file_;

@@ -1,8 +1,10 @@
 #include "base/files.h"
 
+#include "base/codec.h"
 #include "base/errors.h"
 #include "base/services.h"
 
+#include "tests/support/filesizelimit.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +130,27 @@ TEST_F(FilesTest, CopyFileApi) {
     EXPECT_TRUE(CopyFileApi(source, PathOf(QStringLiteral("new.dat")), false));
     EXPECT_FALSE(CopyFileApi(PathOf(QStringLiteral("missing")), PathOf(QStringLiteral("x")), true));
     EXPECT_FALSE(CopyFileApi(source, PathOf(QStringLiteral("no/such/x")), true));
+}
+
+// A disk that fills up while a file is written: small files (which Qt would buffer and lose in the final
+// flush) and large ones alike fail with the system's reason, and the file keeps its earlier content.
+TEST_F(FilesTest, WritersOnAFullDiskFailWithTheSystemsReasonAndKeepTheOldFile) {
+    for (const int size : {6000, 200000}) {
+        const QString target = Write(QStringLiteral("ziel.txt"), "alt");
+        const QString source = Write(QStringLiteral("quelle.txt"), QByteArray(size, 'x'));
+        const QString text(size, u'y');
+        const testing::FileSizeLimit disk(4096);
+        try {
+            WriteFileText(target, text);
+            ADD_FAILURE() << size << ": a failed write reported as success";
+        } catch (const Error& failure) {
+            EXPECT_TRUE(failure.description().contains(testing::FileSizeLimit::Reason()))
+                << size << ": " << failure.description().toStdString();
+        }
+        EXPECT_FALSE(CopyFileApi(source, target, true)) << size;
+        EXPECT_FALSE(WriteAnsiFile(target, text)) << size;
+        EXPECT_EQ(Bytes(target), QByteArray("alt")) << size;
+    }
 }
 
 TEST(FileNames, FileNameWithoutExtRemovesOnlyTheLastExtension) {

@@ -9,6 +9,7 @@
 #include "exporttestbed.h"
 #include "pointfiles/xlsworkbook.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/filesizelimit.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,44 @@ TEST(TextWriters, UnwritableFileThrows) {
     t.state.ExportDatei = t.folder.filePath(QStringLiteral("fehlt/out.pkt"));
     EXPECT_THROW(AsciiExport(t.controls, t.state, QStringLiteral(" ")), Error);
     EXPECT_TRUE(t.Files().isEmpty());
+}
+
+// A disk that fills up while an export file is written: the message gives the system's reason (a short
+// write is no "Unknown error", a failed last flush no success), and the earlier file stays.
+TEST(TextWriters, FullDiskGivesTheSystemsReasonAndKeepsTheEarlierFile) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("out.txt"));
+    const std::function<void()> writers[] = {
+        [&] {
+            ExportTextFile file(path);
+            file.Write(QString(6000, u'x'));  // within Qt's write buffer
+            file.Commit();
+        },
+        [&] {
+            ExportTextFile file(path);
+            for (int i = 0; i < 40; ++i)
+                file.Write(QString(10000, u'x'));  // blocks written straight through
+            file.Commit();
+        },
+        [&] {
+            XlsWorkbook book;
+            for (int i = 0; i < 200; ++i)
+                book.AddRow({QStringLiteral("Punkt %1").arg(i), QStringLiteral("32500123.4560")});
+            book.Save(path);
+        },
+    };
+    for (std::size_t i = 0; i < std::size(writers); ++i) {
+        testing::WriteBytes(path, "alt");
+        const testing::FileSizeLimit disk(4096);
+        try {
+            writers[i]();
+            ADD_FAILURE() << i << ": a failed write reported as success";
+        } catch (const Error& failure) {
+            EXPECT_TRUE(failure.description().contains(testing::FileSizeLimit::Reason()))
+                << i << ": " << failure.description().toStdString();
+        }
+        EXPECT_EQ(ReadBytes(path), QByteArray("alt")) << i;
+    }
 }
 
 // --- type 3 ---

@@ -290,5 +290,19 @@ TEST(ImportWorkingCopy, MissingSourceAndUnwritableFolder) {
     EXPECT_EQ(services.messages[0].title, QStringLiteral("Vermalto"));
 }
 
+// The copy fails in the temporary folder, not at the user's file: the message names the folder.
+TEST(ImportWorkingCopy, AFolderThatTakesNoCopyIsNamed) {
+    ScriptedServices services;
+    ServicesScope scope(services);
+    TempFolder files;
+    const QString path = files.Write(QStringLiteral("p.in"), "1 2 3\r\n");
+    const QString folder = files.PathOf(QStringLiteral("no such folder/"));
+    EXPECT_TRUE(ImportWorkingCopy(path, folder).isEmpty());
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_TRUE(services.messages[0].prompt.startsWith(QStringLiteral("Fehler: [Arbeitskopie im Ordner ") +
+                                                       folder + QStringLiteral(": ")))
+        << services.messages[0].prompt.toStdString();
+}
+
 }  // namespace
 }  // namespace vermalto

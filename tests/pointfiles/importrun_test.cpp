@@ -534,6 +534,31 @@ TEST_F(ImportRun, MessagesQuoteABinaryFileShortAndPrintable) {
     }
 }
 
+// The point database could not be made at start-up (or was removed since): the message says so instead of
+// the engine's "file not found", and the run ends before it starts.
+TEST_F(ImportRun, AMissingPointDatabaseIsNamedAsSuch) {
+    ASSERT_TRUE(QFile::remove(state.PunktDatenbankPfad));
+    Import(kFormatGeografAll, "1 0 32500123.4 5600123.7 80\r\n");
+    EXPECT_EQ(Messages(),
+              QStringList{QStringLiteral("Die Punktdatenbank ") + state.PunktDatenbankPfad +
+                          QStringLiteral(" fehlt im temporären Ordner ") + state.TempVerzeichnis +
+                          QStringLiteral(": Sie konnte beim Programmstart nicht angelegt werden "
+                                         "oder wurde seither gelöscht. Bitte starten Sie Vermalto "
+                                         "neu. Abbruch!")});
+    EXPECT_FALSE(services.waitCursor);
+}
+
+// The compaction before the first record fails (its work file's place is taken): the import goes on with
+// the file as it is and succeeds, without an error message.
+TEST_F(ImportRun, ACompactionThatFailsLeavesNoMessageForAnImportThatWorks) {
+    QString work = state.PunktDatenbankPfad;
+    work.replace(QStringLiteral(".mdb"), QStringLiteral(".$$$"));
+    ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("/belegt")));
+    Import(kFormatGeografAll, "1 0 32500123.4 5600123.7 80\r\n2 0 32500124.4 5600124.7 81\r\n");
+    EXPECT_EQ(Messages(), QStringList());
+    EXPECT_EQ(Records().size(), 2u);
+}
+
 TEST_F(ImportRun, AMissingWorkingCopyGoesDownTheFailurePath) {
     state.ImportDateiGewaehlt = true;
     state.ImportDatei = folder.filePath(QStringLiteral("fehlt.txt"));

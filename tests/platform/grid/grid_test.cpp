@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "tests/support/filebytes.h"
+#include "tests/support/filesizelimit.h"
 
 #include <gtest/gtest.h>
 
@@ -296,6 +297,18 @@ TEST_F(ListGrid, SaveReplacesWholeFileOrReportsFailure) {
     ASSERT_TRUE(QDir(dir_.path()).mkdir("ordner"));
     EXPECT_FALSE(grid_.SaveGridFile(Path("ordner")));
     EXPECT_FALSE(grid_.SaveGridFile(Path("fehlt/sys_NTv2.fil")));
+}
+
+// A catalogue saved on a full disk: the save fails (the last flush of a small file included) and the
+// earlier catalogue file stays whole.
+TEST_F(ListGrid, SaveOnAFullDiskFailsAndKeepsTheEarlierFile) {
+    const QString path = Path("sys_NTv2.fil");
+    ASSERT_TRUE(grid_.SaveGridFile(path));
+    const QByteArray earlier = ReadBytes(path);
+    const testing::FileSizeLimit disk(16);
+    EXPECT_FALSE(grid_.SaveGridFile(path));
+    EXPECT_FALSE(grid_.ExportGrid(Path("sys_NTv2.dat"), ";"));
+    EXPECT_EQ(ReadBytes(path), earlier);
 }
 
 TEST_F(ListGrid, TextExportIsReadableAsCatalogueLines) {

@@ -8,12 +8,14 @@
 #include "base/services.h"
 #include "tests/runs/ntv2/currentfolder.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/tempfolder.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QTime>
 
 #include <gtest/gtest.h>
@@ -272,6 +274,25 @@ TEST(NTv2GitterErzeugen, NodeFileThatCannotBeWrittenStopsBeforeTheImportRoad) {
     EXPECT_EQ(w.state.ImportDatei, QStringLiteral("earlier.bl"));
     EXPECT_EQ(w.controls.CommonDialog1.filterIndex, 2);
     EXPECT_TRUE(w.folder.Files().isEmpty());
+    w.ExpectIdle();
+}
+
+// A disk that fills up while the node file is written: the same message, and no import road on a cut file.
+TEST(NTv2GitterErzeugen, NodeFileOnAFullDiskStopsBeforeTheImportRoad) {
+    Window w;
+    w.templatePath = w.templates.Write(QStringLiteral("vorlage.head"), kSmallTemplate);
+    w.services.QueueOpenAnswer(ScriptedServices::DialogAnswer::Choose(w.templatePath));
+    w.services.QueueInputAnswer(QStringLiteral("60; 90"));
+    {
+        const testing::FileSizeLimit disk(100);
+        w.Generate();
+    }
+    ASSERT_EQ(w.services.messages.size(), 1u);
+    EXPECT_EQ(w.services.messages[0].prompt,
+              QStringLiteral("Die Datei \"") + kNodeFile +
+                  QStringLiteral("\" konnte nicht geschrieben werden! Abbruch!"));
+    EXPECT_EQ(w.importRoads, 0);
+    EXPECT_FALSE(QFile::exists(w.folder.PathOf(kNodeFile)));
     w.ExpectIdle();
 }
 
