@@ -464,6 +464,13 @@ double Val(QStringView text) {
     return v;
 }
 
+bool StartsWithNumber(QStringView text) {
+    qsizetype i = 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    return ScanNumber(text.sliced(i)) > 0;
+}
+
 double CDbl(QStringView text) {
     const QStringView t = text.trimmed();
     const qsizetype used = ScanNumber(t);

@@ -33,6 +33,8 @@ double Round(double value, int decimals = 0);
 // and fraction, an optional exponent ("E"/"e"/"D"/"d" with sign and digits). No number gives 0, a number too
 // small for a double 0 as well, one too large Error::Overflow.
 double Val(QStringView text);
+// Whether the text, after leading blanks and tabs, begins with a number as Val reads it.
+bool StartsWithNumber(QStringView text);
 
 // Strict conversions: the whole text (blanks around it allowed) must be a number, otherwise
 // Error::TypeMismatch; values beyond the double range give Error::Overflow, values too small for it 0.

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vermalto {
@@ -78,9 +79,14 @@ inline constexpr int kNoTimeLimit = -1;
 
 // Result of a process started and waited for.
 struct ProcessResult {
+    ProcessResult() = default;
+    ProcessResult(bool started, int exitCode, bool timedOut = false, QString failure = {})
+        : started(started), exitCode(exitCode), timedOut(timedOut), failure(std::move(failure)) {}
+
     bool started = false;   // false: the program could not be started (missing, not executable)
     int exitCode = -1;      // the exit code when it ended normally, -1 after a crash, a stop or no start
     bool timedOut = false;  // true: it was still running at the time limit and has been stopped (killed)
+    QString failure;        // why it could not be started, as the system says it (may be empty)
 
     // A program that was started and stopped at its time limit.
     static ProcessResult TimedOut() { return {true, -1, true}; }

@@ -8,6 +8,7 @@
 #include "geodesy/zones.h"
 #include "platform/grid/dbrowsource.h"
 #include "runs/heights/geoidheights.h"
+#include "runs/heights/geoidtool.h"
 
 #include <memory>
 
@@ -81,7 +82,7 @@ void CompleteRecord(MainWindowControls& controls, const EllipsoidDaten& start, s
 }
 
 double UndulationOfResult(QStringView text) {
-    return Val(GetField(TrimSpacesFast(text), 1, u" "));
+    return UndulationOfLine(TrimSpacesFast(text));
 }
 
 void AssignUndulations(SharedState& state) {

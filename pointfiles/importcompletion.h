@@ -24,7 +24,8 @@ namespace vermalto {
 void CompleteRecord(MainWindowControls& controls, const EllipsoidDaten& start, std::int32_t lineNumber,
                     ImportRecord& record);
 
-// The undulation of a result line of the geoid tool: the leading number of its first field.
+// The undulation of a result line of the geoid tool: the leading number of its first field; 999999 (no
+// value) when that field does not begin with a number.
 double UndulationOfResult(QStringView text);
 
 // Asks the geoid tool (state.GeoidApp) for the undulation of every record of state.PunktRecordset, stores

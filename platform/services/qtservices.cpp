@@ -220,7 +220,7 @@ ProcessResult QtServices::RunAndWait(const QString& program, const QStringList& 
     if (!workingFolder.isEmpty()) process.setWorkingDirectory(workingFolder);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start();
-    if (!process.waitForStarted(-1)) return {false, -1};
+    if (!process.waitForStarted(-1)) return {false, -1, false, process.errorString()};
     const int limit = timeoutMs < 0 ? -1 : timeoutMs;
     if (!process.waitForFinished(limit) && process.state() != QProcess::NotRunning) {
         // Past its time limit: stop it for good, so that it writes nothing more.

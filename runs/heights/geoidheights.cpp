@@ -20,13 +20,6 @@ const QString kTitel = QStringLiteral("Vermalto");
 const QString kFehler = QStringLiteral("Fehler");
 const QString kDaten = QStringLiteral("Daten");
 
-// The undulation of an OUTPUT.USR line: the leading number of its first blank-separated field.
-double UndulationOf(const QString& line) {
-    const QStringView trimmed = TrimBlanks(line);
-    const qsizetype blank = trimmed.indexOf(u' ');
-    return Val(blank < 0 ? trimmed : trimmed.first(blank));
-}
-
 // Stores text(i) in the field of every record, in the recordset's order. A failure at a record is reported
 // with its point number; false then.
 bool StoreInEveryRecord(SharedState& state, db::Recordset& records, QStringView field,
@@ -72,7 +65,7 @@ void ConvertHeights(MainWindowControls& c, SharedState& state) {
         ZeigeFortschritt(state.progress, i, 0, count, true,
                          QStringLiteral(" Zeilen, Geoidundulation zuordnen..."));
         records.Edit();
-        const double n = ok ? UndulationOf(tool.NextLine()) : kGeoidKeinWertZahl;
+        const double n = ok ? UndulationOfLine(tool.NextLine()) : kGeoidKeinWertZahl;
         if (n == kGeoidKeinWertZahl) {
             records.SetField(targetHeightField, kFehler);
             records.SetField(undulationField, kFehler);
@@ -111,10 +104,11 @@ bool BerechneGeoidundulation(SharedState& state, db::Recordset& records, QString
             case GeoidToolRun::Outcome::Output:
                 return StoreInEveryRecord(state, records, resultField,
                                           [&] { return TrimBlanks(tool.NextLine()).toString(); });
-            case GeoidToolRun::Outcome::TimedOut:
+            case GeoidToolRun::Outcome::Unusable:
                 StoreInEveryRecord(state, records, resultField, [] { return kFehler; });
                 return false;
             case GeoidToolRun::Outcome::NoTool:
+            case GeoidToolRun::Outcome::NotStarted:
             case GeoidToolRun::Outcome::NoOutput:
             case GeoidToolRun::Outcome::Failed:
                 break;

@@ -29,13 +29,14 @@ inline const QString kUmrechnungHoeheTitel = QStringLiteral("Umrechnung Höhe");
 // changes. Progress on the progress window; state.ZeilenAnzahl becomes the record count.
 //
 // True when the tool ran and OUTPUT.USR came back; a record without its own line in it then gets
-// "999999.000" (no value). False, with the records unchanged, when the tool's program file is missing,
-// OUTPUT.USR did not come back, the lock file cannot be opened, an old exchange file cannot be deleted,
-// INPUT.USR cannot be written or the grid copy cannot be renewed. False, with "Fehler" in `resultField` of
-// every record and the message "Das Geoidprogramm '<path>' hat nicht innerhalb von <seconds> Sekunden
-// geantwortet! Abbruch!", when the tool outran its time limit and was stopped. A failure at a record is
-// reported as "Punkt <point number>: err: <number>, <description>, Abbruch!" and gives false. Messages
-// carry the critical icon and the title "Vermalto". Never throws.
+// "999999.000" (no value). False, with the records unchanged, when the tool's program file is missing or
+// cannot be started, OUTPUT.USR did not come back, the lock file cannot be opened, an old exchange file
+// cannot be deleted, INPUT.USR cannot be written or the grid copy cannot be renewed. False, with "Fehler"
+// in `resultField` of every record, when the tool crashed, ended with an error code, or outran its time
+// limit and was stopped. Each failure of the tool itself (missing, not started, no OUTPUT.USR, crashed,
+// error code, time limit) shows one message that names the tool's path and the cause (GeoidToolRun). A
+// failure at a record is reported as "Punkt <point number>: err: <number>, <description>, Abbruch!" and
+// gives false. Messages carry the critical icon and the title "Vermalto". Never throws.
 bool BerechneGeoidundulation(SharedState& state, db::Recordset& records, QStringView latitudeField,
                              QStringView longitudeField, QStringView resultField, const QString& toolName);
 
@@ -50,9 +51,10 @@ bool BerechneGeoidundulation(SharedState& state, db::Recordset& records, QString
 //   as BerechneGeoidundulation runs it, with state.GeoidApp; then every record gets, from its own
 //   OUTPUT.USR line, Geoidundulation := N ("0.0000") and sZeZiel := the leading number of sZe + N, or - N
 //   while chkUndulationMinus is ticked (read for every record), "0.0000". A record whose N is 999999 (no
-//   value, also for a record without its own line) and every record of a run whose tool did not give
-//   OUTPUT.USR or was stopped gets "Fehler" in both fields. Then the grid is redrawn, the parameter controls
-//   enabled, PunktRecordset closed and the cursor restored.
+//   value, also for a record without its own line) or whose line does not begin with a number
+//   (UndulationOfLine), and every record of a run whose tool did not give a usable OUTPUT.USR, gets
+//   "Fehler" in both fields; a failure of the tool itself has shown its message. Then the grid is redrawn,
+//   the parameter controls enabled, PunktRecordset closed and the cursor restored.
 // - Any failure after the guards: "Einlesefehler! Abbruch!" (critical, kUmrechnungHoeheTitel), then the
 //   same closing steps; records saved before the failure keep their new values.
 void UmrechnungHoehe(MainWindowControls& controls, SharedState& state);

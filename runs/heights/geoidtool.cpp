@@ -167,6 +167,18 @@ QString PointFailureMessage(const db::Recordset& records, const std::exception& 
     return QStringLiteral("Punkt ") + punkt + QStringLiteral(": err: ") + what + QStringLiteral(", Abbruch!");
 }
 
+double UndulationOfLine(QStringView line) {
+    const QStringView trimmed = TrimBlanks(line);
+    const qsizetype blank = trimmed.indexOf(u' ');
+    const QStringView first = blank < 0 ? trimmed : trimmed.first(blank);
+    if (!StartsWithNumber(first)) return kGeoidKeinWertZahl;
+    try {
+        return Val(first);
+    } catch (const Error&) {
+        return kGeoidKeinWertZahl;  // beyond the range of a double
+    }
+}
+
 int GeoidToolTimeLimitMs(std::int32_t positions) {
     return 60'000 + (positions > 0 ? positions / 10 : 0);
 }
@@ -197,29 +209,45 @@ GeoidToolRun::Outcome GeoidToolRun::Run(db::Recordset& records, QStringView lati
     ZeigeFortschritt(state_.progress, 0, 0, 100, true, QStringLiteral(" berechne Geoidundulaion..."));
 
     const QString tool = FindDataFile(folder_, toolName);
-    if (tool.isEmpty()) return Outcome::NoTool;
+    if (tool.isEmpty()) return Refuse(Outcome::NoTool, folder_ + toolName, QStringLiteral("fehlt"));
     if (!RefreshGridCopy()) return Outcome::Failed;
 
     const int limit = GeoidToolTimeLimitMs(state_.ZeilenAnzahl);
     const ProcessResult result = CurrentServices().RunAndWait(QFileInfo(tool).absoluteFilePath(), {},
                                                               QDir(folder_).absolutePath(), limit);
     if (result.timedOut) {
-        CurrentServices().MsgBox(QStringLiteral("Das Geoidprogramm '") + tool +
-                                     QStringLiteral("' hat nicht innerhalb von ") + NumText(limit / 1000.0) +
-                                     QStringLiteral(" Sekunden geantwortet! Abbruch!"),
-                                 vbCritical, kTitel);
-        return Outcome::TimedOut;
+        return Refuse(Outcome::Unusable, tool,
+                      QStringLiteral("hat nicht innerhalb von ") + NumText(limit / 1000.0) +
+                          QStringLiteral(" Sekunden geantwortet"));
+    }
+    if (!result.started) {
+        QString cause = QStringLiteral("kann nicht gestartet werden");
+        if (!result.failure.isEmpty()) cause += QStringLiteral(": ") + result.failure;
+        return Refuse(Outcome::NotStarted, tool, cause);
+    }
+    if (result.exitCode < 0) return Refuse(Outcome::Unusable, tool, QStringLiteral("ist abgestürzt"));
+    if (result.exitCode > 0) {
+        return Refuse(Outcome::Unusable, tool,
+                      QStringLiteral("hat mit dem Fehlercode ") + QString::number(result.exitCode) +
+                          QStringLiteral(" geendet"));
     }
 
     const QString outputPath = folder_ + kOutputUsr;
-    if (!QFileInfo(outputPath).isFile()) return Outcome::NoOutput;
     output_ = std::make_unique<QFile>(outputPath);
-    if (!output_->open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(outputPath).isFile() || !output_->open(QIODevice::ReadOnly)) {
         output_.reset();
-        return Outcome::NoOutput;
+        return Refuse(Outcome::NoOutput, tool,
+                      QStringLiteral("hat keine Datei ") + kOutputUsr + QStringLiteral(" geschrieben"));
     }
     lines_ = std::make_unique<ChunkedLineReader>(*output_);
     return Outcome::Output;
+}
+
+GeoidToolRun::Outcome GeoidToolRun::Refuse(Outcome outcome, const QString& tool, const QString& cause) {
+    CurrentServices().MsgBox(QStringLiteral("Das Geoidprogramm '") + tool + QStringLiteral("' ") + cause +
+                                 QStringLiteral("! Abbruch!"),
+                             vbCritical, kTitel);
+    return outcome;
 }
 
 bool GeoidToolRun::DeleteExchangeFiles() {

@@ -71,6 +71,11 @@ bool WriteGeoidGridCopy(const QString& modelPath, const QString& target, bool on
 // <description>, Abbruch!".
 QString PointFailureMessage(const db::Recordset& records, const std::exception& failure);
 
+// The undulation of an OUTPUT.USR line, or of the trimmed line as stored: the leading number of its first
+// blank-separated field; kGeoidKeinWertZahl (no value) when that field does not begin with a number or the
+// number lies beyond the range of a double, so that such a line never passes for an undulation of 0.
+double UndulationOfLine(QStringView line);
+
 // The time limit of one run of the tool: 60 s plus 1 s per 10,000 positions, in milliseconds.
 int GeoidToolTimeLimitMs(std::int32_t positions);
 
@@ -103,12 +108,19 @@ class ChunkedLineReader {
 // releases the lock.
 class GeoidToolRun {
   public:
+    // Every outcome but Output and Failed has shown one message that names the tool and the cause:
+    // "Das Geoidprogramm '<path>' " followed by "fehlt! Abbruch!", "kann nicht gestartet werden[: <the
+    // system's reason>]! Abbruch!", "hat keine Datei OUTPUT.USR geschrieben! Abbruch!", "ist abgestürzt!
+    // Abbruch!", "hat mit dem Fehlercode <code> geendet! Abbruch!" or "hat nicht innerhalb von <seconds>
+    // Sekunden geantwortet! Abbruch!"; critical icon, title "Vermalto".
     enum class Outcome {
-        Output,    // the tool ran and OUTPUT.USR came back: read it with NextLine
-        NoTool,    // the tool's program file is not in the data folder; it did not run
-        NoOutput,  // the tool ran, but there is no OUTPUT.USR
-        TimedOut,  // the tool outran its time limit and was stopped; the message has been shown
-        Failed,    // a step before the tool failed (lock, an old exchange file, INPUT.USR, the grid copy)
+        Output,      // the tool ran and OUTPUT.USR came back: read it with NextLine
+        NoTool,      // the tool's program file is not in the data folder; it did not run
+        NotStarted,  // the tool's program file could not be started
+        NoOutput,    // the tool ran, but there is no OUTPUT.USR
+        Unusable,    // the tool crashed, ended with an error code or outran its time limit (and was stopped):
+                     // nothing it wrote counts
+        Failed,      // a step before the tool failed (lock, an old exchange file, INPUT.USR, the grid copy)
     };
 
     // Waits for the data folder's lock.
@@ -130,6 +142,8 @@ class GeoidToolRun {
     QString NextLine();
 
   private:
+    // Shows the message of a failed run of the tool and gives `outcome`.
+    Outcome Refuse(Outcome outcome, const QString& tool, const QString& cause);
     bool DeleteExchangeFiles();
     bool WriteInput(db::Recordset& records, QStringView latitudeField, QStringView longitudeField);
     bool RefreshGridCopy();

@@ -104,6 +104,18 @@ TEST_F(ImportHeights, WithoutTheToolEveryRecordGetsFehler) {
         EXPECT_EQ(record.value("Geoidundulation"), "Fehler");
     }
     EXPECT_EQ(r[1].value("sHg"), "60.0000");
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("Das Geoidprogramm '") + state.DatenVerzeichnis +
+                                      QStringLiteral("ondrel.exe' fehlt! Abbruch!")});
+}
+
+TEST_F(ImportHeights, AToolLineThatIsNoNumberGivesFehler) {
+    undulations = {"abc", "40.000"};
+    Import(kFormatGeografAll, "1 0 32500123.4 5600123.7 50\r\n2 0 32500223.4 5600223.7 60\r\n");
+    const std::vector<StoredRecord> r = Records();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].value("Geoidundulation"), "Fehler");
+    EXPECT_EQ(r[0].value("sZe"), "Fehler");
+    EXPECT_EQ(r[1].value("Geoidundulation"), "40.0000");
 }
 
 TEST_F(ImportHeights, AnEmptyTableGoesDownTheFailurePath) {

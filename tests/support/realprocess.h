@@ -14,12 +14,13 @@ inline ProcessResult RunForReal(const ScriptedServices::ProcessCall& call) {
     process.setArguments(call.arguments);
     process.setWorkingDirectory(call.workingFolder);
     process.start();
-    if (!process.waitForStarted(-1)) return {false, -1};
+    if (!process.waitForStarted(-1)) return {false, -1, false, process.errorString()};
     if (!process.waitForFinished(call.timeoutMs)) {
         process.kill();
         process.waitForFinished(-1);
         return ProcessResult::TimedOut();
     }
+    if (process.exitStatus() != QProcess::NormalExit) return {true, -1};
     return {true, process.exitCode()};
 }
 

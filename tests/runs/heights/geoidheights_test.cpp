@@ -270,7 +270,8 @@ TEST_F(GeoidHeights, EveryRecordGetsFehlerWhenNoUndulationsCameBack) {
         const char* name;
         std::function<void()> arrange;
         bool toolStarts;
-        bool outputCameBack = false;  // an OUTPUT.USR without lines: every record gets no value
+        QString message;            // shown once by each of the two steps, or none
+        bool markedFehler = false;  // the tool's output does not count: every record is marked "Fehler"
     } cases[] = {
         // No tool program: a stale OUTPUT.USR of an earlier run must not pass for this run's result.
         {"tool missing, stale output",
@@ -278,7 +279,9 @@ TEST_F(GeoidHeights, EveryRecordGetsFehlerWhenNoUndulationsCameBack) {
              state.GeoidApp = QStringLiteral("fehlt.exe");
              WriteData(kOutputUsr, QByteArray("    47.000 50.300000 10.700000\r\n").repeated(6));
          },
-         false},
+         false,
+         QStringLiteral("Das Geoidprogramm '") + dataDir.filePath(QStringLiteral("fehlt.exe")) +
+             QStringLiteral("' fehlt! Abbruch!")},
         // The tool ran but wrote nothing, and an OUTPUT.USR of an earlier run was there before.
         {"no output",
          [&] {
@@ -287,7 +290,9 @@ TEST_F(GeoidHeights, EveryRecordGetsFehlerWhenNoUndulationsCameBack) {
                  return ProcessResult{true, 0};
              };
          },
-         true},
+         true,
+         QStringLiteral("Das Geoidprogramm '") + dataDir.filePath(kTool) +
+             QStringLiteral("' hat keine Datei OUTPUT.USR geschrieben! Abbruch!")},
         // The tool cannot be started.
         {"not startable",
          [&] {
@@ -295,14 +300,22 @@ TEST_F(GeoidHeights, EveryRecordGetsFehlerWhenNoUndulationsCameBack) {
                  return ProcessResult{false, -1};
              };
          },
-         true},
+         true,
+         QStringLiteral("Das Geoidprogramm '") + dataDir.filePath(kTool) +
+             QStringLiteral("' kann nicht gestartet werden! Abbruch!")},
         // An old exchange file that cannot be deleted (here: a folder of that name): the tool never starts.
         {"stale input undeletable",
-         [&] { ASSERT_TRUE(QDir(dataDir.path()).mkpath(kInputUsr + QStringLiteral("/inhalt"))); }, false},
+         [&] { ASSERT_TRUE(QDir(dataDir.path()).mkpath(kInputUsr + QStringLiteral("/inhalt"))); }, false,
+         QString()},
         {"stale output undeletable",
-         [&] { ASSERT_TRUE(QDir(dataDir.path()).mkpath(kOutputUsr + QStringLiteral("/inhalt"))); }, false},
-        // The tool's grid copy is missing: the real tool ends at once and leaves an empty OUTPUT.USR.
-        {"grid missing", [&] { QFile::remove(dataDir.filePath(QStringLiteral("ondrel"))); }, true, true},
+         [&] { ASSERT_TRUE(QDir(dataDir.path()).mkpath(kOutputUsr + QStringLiteral("/inhalt"))); }, false,
+         QString()},
+        // The tool's grid copy is missing: the real tool ends at once with an error code and leaves an empty
+        // OUTPUT.USR.
+        {"grid missing", [&] { QFile::remove(dataDir.filePath(QStringLiteral("ondrel"))); }, true,
+         QStringLiteral("Das Geoidprogramm '") + dataDir.filePath(kTool) +
+             QStringLiteral("' hat mit dem Fehlercode 1 geendet! Abbruch!"),
+         true},
     };
     AddSixPoints();
     for (const auto& test : cases) {
@@ -314,19 +327,20 @@ TEST_F(GeoidHeights, EveryRecordGetsFehlerWhenNoUndulationsCameBack) {
         services.ClearRecord();
 
         state.PunktRecordset = state.PunktDatenbank.OpenTable(QStringLiteral("Daten"));
-        EXPECT_EQ(BerechneGeoidundulation(state, state.PunktRecordset, u"radBg", u"radLg", u"Geoidundulation",
-                                          state.GeoidApp),
-                  test.outputCameBack);
+        EXPECT_FALSE(BerechneGeoidundulation(state, state.PunktRecordset, u"radBg", u"radLg",
+                                             u"Geoidundulation", state.GeoidApp));
         state.PunktRecordset.Close();
-        if (test.outputCameBack) {
-            ExpectRecords(std::vector<Expected>(6, Expected{kGeoidKeinWert, QStringLiteral("<null>")}));
+        if (test.markedFehler) {
+            ExpectRecords(std::vector<Expected>(6, Expected{kFehler, QStringLiteral("<null>")}));
         } else {
             ExpectRecords(oldValues);  // the undulation step leaves the records as they were
         }
 
         UmrechnungHoehe(c, state);
         ExpectAllFehler(6);
-        EXPECT_TRUE(services.messages.empty());
+        const QStringList messages =
+            test.message.isEmpty() ? QStringList() : QStringList{test.message, test.message};
+        EXPECT_EQ(services.MessageTexts(), messages);
         EXPECT_EQ(services.processes.size(), test.toolStarts ? 2u : 0u);
 
         // Back to a working folder for the next case.
@@ -346,6 +360,68 @@ TEST_F(GeoidHeights, EveryRecordGetsFehlerWhenNoUndulationsCameBack) {
             }
         });
     }
+}
+
+// A tool that cannot run, crashes or reports a failure: one message naming the tool and the cause, and every
+// record marked "Fehler", also where the tool wrote a line before it failed.
+TEST_F(GeoidHeights, ToolFailuresAreNamedOnceAndEveryRecordGetsFehler) {
+    const QString tool = dataDir.filePath(kTool);
+    const struct {
+        const char* name;
+        QByteArray script;  // the tool's program file; empty: the real tool without execute permission
+        QString message;
+    } cases[] = {
+        {"not executable",
+         {},
+         QStringLiteral("Das Geoidprogramm '") + tool + QStringLiteral("' kann nicht gestartet werden: ")},
+        {"crash", "#!/bin/sh\nprintf '    47.000 50.300000 10.700000\\r\\n' > OUTPUT.USR\nkill -SEGV $$\n",
+         QStringLiteral("Das Geoidprogramm '") + tool + QStringLiteral("' ist abgestürzt! Abbruch!")},
+        {"error code", "#!/bin/sh\nprintf '    47.000 50.300000 10.700000\\r\\n' > OUTPUT.USR\nexit 3\n",
+         QStringLiteral("Das Geoidprogramm '") + tool +
+             QStringLiteral("' hat mit dem Fehlercode 3 geendet! Abbruch!")},
+    };
+    AddSixPoints();
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        services.ClearRecord();
+        if (test.script.isEmpty()) {
+            ASSERT_TRUE(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner));
+        } else {
+            WriteData(kTool, test.script);
+            ASSERT_TRUE(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+
+        UmrechnungHoehe(c, state);
+
+        ExpectAllFehler(6);
+        ASSERT_EQ(services.messages.size(), 1u);
+        EXPECT_TRUE(services.messages[0].prompt.startsWith(test.message))
+            << services.messages[0].prompt.toStdString();
+        EXPECT_TRUE(services.messages[0].prompt.endsWith(QStringLiteral("! Abbruch!")));
+        EXPECT_EQ(services.messages[0].Icon(), vbCritical);
+        EXPECT_EQ(services.messages[0].title, QStringLiteral("Vermalto"));
+        ExpectNoExchangeFilesLeft();
+    }
+}
+
+// An OUTPUT.USR line whose first field is no number gives "Fehler", never an undulation of 0.
+TEST_F(GeoidHeights, LinesThatAreNoNumberGiveFehler) {
+    AddSixPoints();
+    services.processHandler = [this](const ScriptedServices::ProcessCall&) {
+        WriteData(
+            kOutputUsr,
+            "       abc 50.300000 10.700000\r\n\r\n     0.000 50.600000 11.200000\r\n"
+            "     1e999 52.000000 10.500000\r\n     -.5x  50.3 10.7\r\n       - 1 50.100000 10.200000\r\n");
+        return ProcessResult{true, 0};
+    };
+    UmrechnungHoehe(c, state);
+    EXPECT_TRUE(services.messages.empty()) << services.MessageTexts().join(u'|').toStdString();
+    ExpectRecords({{kFehler, kFehler},
+                   {kFehler, kFehler},
+                   {QStringLiteral("0.0000"), QStringLiteral("0.0000")},
+                   {kFehler, kFehler},
+                   {QStringLiteral("-0.5000"), QStringLiteral("100.0000")},
+                   {kFehler, kFehler}});
 }
 
 TEST_F(GeoidHeights, RecordsWithoutTheirOwnOutputLineGetFehler) {
