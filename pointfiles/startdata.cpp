@@ -222,7 +222,9 @@ void FormLumetraSystemAuswahl::cmbGeoidmodell_Click() {
         UndulationMinus.SetValue(0);
         UndulationMinus.SetEnabled(false);
     }
-    main_.cmbGeoidmodell.SetText(cmbGeoidmodell.Text());
+    // The main list selects the model too, so that the runs' height step sees it; the model is prepared
+    // already, so its handler does not run.
+    main_.cmbGeoidmodell.SelectTextQuietly(cmbGeoidmodell.Text());
     SetFocus(cmdLaden);
 }
 

@@ -256,6 +256,14 @@ void ListControl::SetText(const QString& text) {
     Changed();
 }
 
+void ListControl::SelectTextQuietly(const QString& text) {
+    const int index = static_cast<int>(items_.indexOf(text));
+    if (index == listIndex_ && text_ == text) return;
+    listIndex_ = index;
+    text_ = text;
+    Changed();
+}
+
 void ComboBox::ShowDropDown() {
     ++dropDownCount_;
     Changed();

@@ -251,6 +251,9 @@ class ListControl : public Control {
     const QString& Text() const { return text_; }
     // Sets the shown text only: raises nothing; the selection is dropped unless it shows the same text.
     void SetText(const QString& text);
+    // Shows the text and selects the first item that carries exactly it (none when no item does), raising
+    // nothing: for a caller that has done the choice's work itself.
+    void SelectTextQuietly(const QString& text);
     std::function<void()> onClick;
 
   protected:

@@ -15,6 +15,7 @@
 #include "runs/ntv2/ntv2interpolation.h"
 #include "runs/ntv2/ntv2output.h"
 #include "tests/runs/ntv2/currentfolder.h"
+#include "tests/support/realprocess.h"
 #include "tests/support/storedrecords.h"
 
 #include <QDate>
@@ -63,6 +64,7 @@ struct StartChoice {
     int system = kEtrs89;
     int kind = kProjected;
     int notation = kDegreesMinutesSeconds;  // geographic input only
+    int model = 0;                          // the entry of the dialog's quasigeoid list, 0: "ohne"
 };
 
 // Field texts of a record of table "Daten" by name; "<null>" for a field without value.
@@ -103,6 +105,7 @@ class Roads : public MainWindow {
                 dialog.Startsys.Select(choice->system);
                 dialog.StartAbbildung.Select(choice->kind);
                 if (choice->kind == kGeographic) dialog.FormatEingabeGeographisch.Select(choice->notation);
+                if (choice->model > 0) dialog.cmbGeoidmodell.SetListIndex(choice->model);
             }
             dialog.cmdLaden.Click();
         };
@@ -482,6 +485,47 @@ TEST_F(Roads, GeographicDataGetTheFirstQuasigeoidModelAfterEveryCommand) {
         EXPECT_EQ(c.chkUndulationMinus.Value(), k.preset ? 1 : 0);
         // The model's handler ran: its grid is ready for the tool.
         EXPECT_EQ(form->State().GeoidBereit, k.preset);
+    }
+}
+
+// A quasigeoid model chosen in the start-data dialog is the main window's choice as well: the import
+// converts the heights at once, and a seven-parameter run afterwards ends with the height step through the
+// shipped tool and grid and names the model in its description.
+TEST_F(Roads, AModelChosenInTheStartDataDialogServesTheRuns) {
+    services.processHandler = testing::RunForReal;
+    Start();
+    MainWindowControls& c = form->Controls();
+    ASSERT_GE(c.cmbGeoidmodell.ListCount(), 2);
+    const QString model = c.cmbGeoidmodell.List(1);
+    Import(UserFile(QStringLiteral("punkte.txt"),
+                    "1 0 32500123.456 5700000.123 45.2\r\n2 0 32600000.0 5800000.0 100\r\n"),
+           kFormatGeografAll, {kEtrs89, kProjected, kDegreesMinutesSeconds, 1});
+    ASSERT_EQ(c.GridKooDb.RowCount(), 2);
+    EXPECT_EQ(c.cmbGeoidmodell.Text(), model);
+    EXPECT_EQ(c.cmbGeoidmodell.ListIndex(), 1);
+
+    c.AuswahlTrafoTyp.Select(kTypeSevenParameter);
+    c.ComboTrafoPara.SetListIndex(0);
+    EXPECT_EQ(c.ComboTrafoPara.Text(), QStringLiteral("ETRS89 > DHDN Deutschland (EPSG 1776)"));
+    ASSERT_TRUE(c.cmdTrafoStart.Enabled());
+    services.ClearRecord();
+    c.cmdTrafoStart.Click();
+    EXPECT_EQ(Messages(), "");
+    EXPECT_TRUE(c.GridKooDb.GridCaption().endsWith(QStringLiteral(", Geoid: ") + model))
+        << c.GridKooDb.GridCaption().toStdString();
+
+    const std::vector<Record> records =
+        Records({QStringLiteral("sZe"), QStringLiteral("sHgZiel"), QStringLiteral("sZeZiel"),
+                 QStringLiteral("Geoidundulation")});
+    ASSERT_EQ(records.size(), 2u);
+    for (const Record& record : records) {
+        // EGM96 lies some 40 to 50 m above the ellipsoid in the middle of Germany.
+        const double n = CDbl(record.value(QStringLiteral("Geoidundulation")));
+        EXPECT_GT(n, 35);
+        EXPECT_LT(n, 55);
+        EXPECT_EQ(record.value(QStringLiteral("sZeZiel")),
+                  FormatFixed(CDbl(record.value(QStringLiteral("sZe"))) + n, 4));
+        EXPECT_NE(record.value(QStringLiteral("sZeZiel")), record.value(QStringLiteral("sHgZiel")));
     }
 }
 

@@ -300,6 +300,7 @@ TEST_F(StartData, ChoosingAModelCopiesItsGridAndPreparesTheHeights) {
     EXPECT_TRUE(c.cmdTrafoStart.Enabled());
     // The main window shows the model's name; its own handler does not run for it.
     EXPECT_EQ(c.cmbGeoidmodell.Text(), QStringLiteral("Modell"));
+    EXPECT_EQ(c.cmbGeoidmodell.ListIndex(), 1);  // selected, so that the runs' height step sees it
     EXPECT_EQ(mainModelClicks, 0);
     EXPECT_EQ(f.FocusedControl(), &f.cmdLaden);
 
