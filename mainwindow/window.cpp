@@ -14,9 +14,24 @@
 #include <QPixmap>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace vermalto {
 
 namespace {
+
+// The status-bar panels of the label "Status" and of the import file's name.
+constexpr int kStatusLabelPanel = 1;
+constexpr int kImportFilePanel = 2;
+
+// The point grid's column widths (twips) were chosen for a font whose digits are this many pixels wide.
+constexpr double kDesignDigitPixels = 6.0;
+
+// The factor by which a font with wider digits needs those widths wider, so that a coordinate of eight
+// digits before the point and four after it fits its column; never below 1.
+double DesignFontScale(const QFontMetrics& metrics) {
+    return std::max(1.0, metrics.horizontalAdvance(u'0') / kDesignDigitPixels);
+}
 
 // The help button's picture: a white question mark on a blue disc.
 QIcon HelpIcon() {
@@ -148,12 +163,18 @@ void FormLumetraWindow::BuildViews() {
     const auto grids = f.TabGrids();
     for (std::size_t i = 0; i < grids.size(); ++i)
         grids_.push_back(AddView<GridView>(*grids[i], *tabStrip_->Page(static_cast<int>(i) + 1)));
+    // The catalogue grids fit their columns to their captions in the window's font; the point grid's widths
+    // are the design's.
+    if (GridView* points = ViewOf(f.GridKooDb)) points->SetWidthScale(DesignFontScale(points->fontMetrics()));
 
     statusBar_ = AddView<StatusBarView>(f.xpStatusBar1, *this);
-    // Panel widths in pixels: the status label, the import file, zone, scale and false easting of the
-    // start side, progress or target zone, target scale and false easting, the transformation and the
-    // last panel.
-    statusBar_->SetPanelWidths({70, 220, 70, 90, 90, 90, 90, 90, 200, 100});
+    // What the runs leave in the ten panels together needs a font as narrow as the one the design measures
+    // were made for: one point smaller than the window's.
+    QFont statusFont = font();
+    statusFont.setPointSizeF(statusFont.pointSizeF() - 1);
+    statusBar_->setFont(statusFont);
+    // The import file's name, then the fixed label "Status", give way to the texts of the runs.
+    statusBar_->SetYieldingPanels({kImportFilePanel, kStatusLabelPanel});
 }
 
 GridView* FormLumetraWindow::ViewOf(const Grid& grid) const {

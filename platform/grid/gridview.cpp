@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace vermalto {
 
 namespace {
@@ -183,7 +185,9 @@ GridView::GridView(Grid& grid, QWidget* parent) : QWidget(parent), ViewOf(grid) 
     rows->setMinimumWidth(TwipsToPixels(600));
     table_->horizontalHeader()->setHighlightSections(false);
 
-    grid.measureText = [this](const QString& text) { return fontMetrics().horizontalAdvance(text); };
+    grid.measureText = [this](const QString& text) {
+        return static_cast<int>(std::ceil(fontMetrics().horizontalAdvance(text) / widthScale_));
+    };
 
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -217,10 +221,15 @@ void GridView::ApplyColumns() {
         const GridColumn& col = control_->ColumnAt(column);
         if (table_->isColumnHidden(column - 1) == col.visible)
             table_->setColumnHidden(column - 1, !col.visible);
-        const int pixels = TwipsToPixels(col.width);
+        const int pixels = static_cast<int>(std::lround(col.width * widthScale_ / kTwipsPerPixel));
         if (col.visible && table_->columnWidth(column - 1) != pixels)
             table_->setColumnWidth(column - 1, pixels);
     }
+}
+
+void GridView::SetWidthScale(double scale) {
+    widthScale_ = scale > 0 ? scale : 1.0;
+    if (control_ && !control_->RedrawSuspended()) ApplyColumns();
 }
 
 void GridView::ApplySelection() {

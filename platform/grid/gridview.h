@@ -75,6 +75,9 @@ class GridView : public QWidget, public ViewOf<Grid> {
     GridTable* Table() const { return table_; }
     GridModel* Model() const { return model_; }
     QLabel* CaptionLabel() const { return caption_; }
+    // Shows the columns' twips widths `scale` times as wide (a grid whose widths were chosen for a narrower
+    // font than the view's); the grid's text measure is scaled back, so widths it fits to a text stay exact.
+    void SetWidthScale(double scale);
 
   private:
     void ApplyColumns();
@@ -91,6 +94,7 @@ class GridView : public QWidget, public ViewOf<Grid> {
     std::vector<std::pair<int, int>> selectionShown_;
     int currentShown_ = -1;
     bool syncing_ = false;
+    double widthScale_ = 1.0;
 };
 
 }  // namespace vermalto

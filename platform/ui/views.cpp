@@ -1,10 +1,15 @@
 #include "platform/ui/views.h"
 
+#include <QAbstractItemView>
 #include <QColor>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace vermalto {
 
@@ -136,6 +141,7 @@ void ComboBoxView::SyncFromControl() {
     if (shown != control_->Items()) {
         clear();
         addItems(control_->Items());
+        FitListToEntries();
     }
     setCurrentIndex(control_->ListIndex());
     if (currentText() != control_->Text()) setEditText(control_->Text());
@@ -144,6 +150,16 @@ void ComboBoxView::SyncFromControl() {
         shownDropDowns_ = control_->DropDownCount();
         if (isVisible()) showPopup();
     }
+}
+
+void ComboBoxView::FitListToEntries() {
+    // The box keeps its design width; its drop-down list grows to show every entry whole.
+    QAbstractItemView* list = view();
+    list->setTextElideMode(Qt::ElideNone);
+    int width = list->sizeHintForColumn(0) + 2 * list->frameWidth();
+    if (count() > maxVisibleItems())
+        width += list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    list->setMinimumWidth(width);
 }
 
 ListBoxView::ListBoxView(ListBox& control, QWidget* parent) : QListWidget(parent), ViewOf(control) {
@@ -317,37 +333,118 @@ QWidget* ToolbarView::ButtonWidget(const QString& key) const {
 
 // --- status bar ---
 
-StatusBarView::StatusBarView(StatusBar& control, QWidget* parent) : QStatusBar(parent), ViewOf(control) {
-    setSizeGripEnabled(true);
+namespace {
+
+constexpr int kPanelGap = 2;          // pixels between two panels
+constexpr int kPanelPadding = 2;      // pixels between a panel's frame and its text, on either side
+constexpr int kEmptyPanelWidth = 12;  // an empty panel's box
+
+QString TrailingBlanksRemoved(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    return text.left(end);
+}
+
+}  // namespace
+
+StatusBarView::StatusBarView(StatusBar& control, QWidget* parent)
+    : QStatusBar(parent), ViewOf(control), strip_(new QWidget(this)) {
+    // No size grip: the window's border resizes it, and the panels need the room.
+    setSizeGripEnabled(false);
+    // One strip in the bar's layout; the panels inside it are placed by their texts, not by the layout.
+    addWidget(strip_, 1);
+    strip_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    strip_->installEventFilter(this);
     Attach();
 }
 
 void StatusBarView::SyncFromControl() {
     if (!control_) return;
     while (static_cast<int>(panels_.size()) < control_->PanelCount()) {
-        auto* label = new QLabel(this);
+        auto* label = new QLabel(strip_);
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
-        addWidget(label, panels_.size() + 1 == static_cast<std::size_t>(control_->PanelCount()) ? 1 : 0);
+        label->setContentsMargins(kPanelPadding, 0, kPanelPadding, 0);
+        label->show();
         panels_.push_back(label);
     }
-    for (int i = 0; i < control_->PanelCount(); ++i) {
-        QLabel* label = panels_[static_cast<std::size_t>(i)];
-        label->setText(control_->PanelText(i + 1));
-    }
+    LayoutPanels();
     ApplyCommon(*this, *control_, false);
 }
 
-void StatusBarView::SetPanelWidths(const std::vector<int>& pixels) {
-    for (QLabel* label : panels_)
-        removeWidget(label);
-    for (std::size_t i = 0; i < panels_.size(); ++i) {
-        QLabel* label = panels_[i];
-        // No minimum of its own: the bar's layout then never has to push a panel over its neighbour.
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        label->setMinimumWidth(0);
-        addWidget(label, i < pixels.size() ? std::max(pixels[i], 1) : 1);
-        label->show();
+void StatusBarView::SetYieldingPanels(const std::vector<int>& numbers) {
+    yielding_.clear();
+    for (const int number : numbers)
+        yielding_.push_back(number - 1);
+    LayoutPanels();
+}
+
+int StatusBarView::PanelWidthFor(const QString& text) const {
+    const QString shown = TrailingBlanksRemoved(text);
+    if (shown.isEmpty()) return kEmptyPanelWidth;
+    const QLabel* label = panels_.empty() ? nullptr : panels_.front();
+    const int frame = label ? 2 * label->frameWidth() : 2;
+    return strip_->fontMetrics().horizontalAdvance(shown) + frame + 2 * kPanelPadding;
+}
+
+bool StatusBarView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == strip_ && event->type() == QEvent::Resize) LayoutPanels();
+    return QStatusBar::eventFilter(watched, event);
+}
+
+void StatusBarView::LayoutPanels() {
+    if (!control_ || panels_.empty()) return;
+    const int count = static_cast<int>(panels_.size());
+    const auto yields = [this, count](int index) {
+        return index < count && std::find(yielding_.begin(), yielding_.end(), index) != yielding_.end();
+    };
+    std::vector<int> widths(panels_.size());
+    int total = kPanelGap * (count - 1);
+    for (int i = 0; i < count; ++i) {
+        widths[static_cast<std::size_t>(i)] = PanelWidthFor(control_->PanelText(i + 1));
+        total += widths[static_cast<std::size_t>(i)];
+    }
+    const int available = strip_->width();
+    if (total <= available) {
+        if (!yielding_.empty() && yielding_.front() < count)
+            widths[static_cast<std::size_t>(yielding_.front())] += available - total;
+    } else {
+        for (const int index : yielding_) {
+            if (index >= count || total <= available) continue;
+            int& width = widths[static_cast<std::size_t>(index)];
+            const int given = std::min(width, total - available);
+            width -= given;
+            total -= given;
+        }
+        if (total > available) {
+            // Too narrow even without the yielding panels: the others are cut in proportion.
+            int others = 0;
+            for (int i = 0; i < count; ++i)
+                if (!yields(i)) others += widths[static_cast<std::size_t>(i)];
+            const int room = std::max(0, others - (total - available));
+            for (int i = 0; i < count; ++i) {
+                if (!yields(i) && others > 0)
+                    widths[static_cast<std::size_t>(i)] = widths[static_cast<std::size_t>(i)] * room / others;
+            }
+        }
+    }
+    int left = 0;
+    for (int i = 0; i < count; ++i) {
+        QLabel* label = panels_[static_cast<std::size_t>(i)];
+        const QString text = control_->PanelText(i + 1);
+        label->setGeometry(left, 0, widths[static_cast<std::size_t>(i)], strip_->height());
+        const QString shown = TrailingBlanksRemoved(text);
+        const int room = std::max(0, label->contentsRect().width());
+        const bool fits = strip_->fontMetrics().horizontalAdvance(shown) <= room;
+        if (yields(i) && !fits) {
+            label->setText(strip_->fontMetrics().elidedText(shown, Qt::ElideMiddle, room));
+            label->setToolTip(text);
+        } else {
+            label->setText(text);
+            label->setToolTip(QString());
+        }
+        left += widths[static_cast<std::size_t>(i)] + kPanelGap;
     }
 }
 

@@ -97,6 +97,7 @@ class ComboBoxView : public QComboBox, public ViewOf<ComboBox> {
     void SyncFromControl() override;
 
   private:
+    void FitListToEntries();
     int shownDropDowns_ = 0;
 };
 
@@ -136,17 +137,31 @@ class ToolbarView : public QToolBar, public ViewOf<Toolbar> {
     std::vector<QWidget*> widgets_;
 };
 
+// Status bar with panels sized by their texts: each panel is as wide as its text in the bar's font (trailing
+// blanks do not count), an empty one a narrow box, side by side from the left. When the bar is wider than
+// the panels need, the first of the yielding panels takes the rest. When it is narrower, the yielding panels
+// give way in their order, each down to nothing, their texts elided in the middle (whole in the tooltip);
+// only when the other panels alone are wider than the bar are they all cut, in proportion. Panels never
+// overlap.
 class StatusBarView : public QStatusBar, public ViewOf<StatusBar> {
   public:
     StatusBarView(StatusBar& control, QWidget* parent);
     void SyncFromControl() override;
     QLabel* Panel(int number) const;
-    // The panels' widths in pixels at the design size. The panels share the bar's width in these proportions
-    // at every width, so they never overlap; a text wider than its panel is cut off.
-    void SetPanelWidths(const std::vector<int>& pixels);
+    // The panels (1-based) that give way first, in order; the first takes the rest of a wide bar.
+    void SetYieldingPanels(const std::vector<int>& numbers);
+    // The width a panel needs to show the text whole.
+    int PanelWidthFor(const QString& text) const;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void LayoutPanels();
+
+    QWidget* strip_;  // holds the panels, placed by LayoutPanels
     std::vector<QLabel*> panels_;
+    std::vector<int> yielding_;  // 0-based
 };
 
 }  // namespace vermalto

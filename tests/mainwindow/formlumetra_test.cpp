@@ -16,13 +16,16 @@
 #include "platform/ui/views.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -509,6 +512,69 @@ TEST_F(MainWindow, ProgressWindowShowsCentredOverTheMainWindowAndInFrontOfIt) {
     ASSERT_NE(shown->windowHandle(), nullptr);
     EXPECT_EQ(shown->windowHandle()->transientParent(), window->windowHandle());
     StatusSchliessen(form->Controls(), progress);
+}
+
+// The texts the runs leave in the status bar together, at the default window size: each shows whole. The
+// import file's name and then the label "Status" give way to them.
+TEST_F(MainWindow, StatusTextsOfTheRunsShowWholeAtTheDefaultSize) {
+    Start();
+    // Left by the runs one after another, the longest of each panel that stand together:
+    const QStringList kLeftTogether[] = {
+        // import, zone change on the start side, seven-parameter run
+        {"Status  ", "...\\Berlin_Lagepunkte.txt  ", "Automatisch: Start-Zone: 15  ",
+         "Start-Maßstab: 0.9996  ", "Start-K0: 500000m  ", "Ziel-Zone: 15  ", "Ziel-Maßstab: 1  ",
+         "Ziel-K0: 5500000m  ", "Startsystem: GRS1980 > Zielsystem: Krassowski  ", ""},
+        // then the type "Höhe DGM200" and its run
+        {"Status  ", "...\\Berlin_Lagepunkte.txt  ", "Automatisch: Start-Zone: 15  ",
+         "Start-Maßstab: 0.9996  ", "Start-K0: 500000m  ", "Ziel-Zone: 15  ", "Ziel-Maßstab: 1  ",
+         "Ziel-K0: 5500000m  ", "Trafo: von: ETRS89 (GRS1980)  ", "Punkte ausserhalb Modell: 125000"},
+        // zone change on the target side after an NTv2 run from Gauss-Krüger, then a height run's progress
+        {"Status  ", "...\\Berlin_Lagepunkte.txt  ", "Individuell: Ziel-Zone: 15  ", "Ziel-Maßstab: 0.9996  ",
+         "zZiel-K0: 500000m  ", "", "", "", "Trafo: von: GK42/83 (Krassowski)  ", "berechnet 100 %  "},
+        // an import of two million lines under way
+        {"Status  ", "...\\Berlin_Lagepunkte.txt  ", "Zone: 15  ", "Maßstab: 1  ", "K0: 5500000m  ",
+         "Zeile: 2000000 eingelesen   ", "", "", "", "Speichern Spalten: 1,2,18,19,20  "},
+    };
+    window->resize(TwipsToPixels(kReferenceWidth), TwipsToPixels(kReferenceHeight));
+    StatusBar& bar = form->Controls().xpStatusBar1;
+    for (const QStringList& texts : kLeftTogether) {
+        for (int panel = 1; panel <= 10; ++panel)
+            bar.SetPanelText(panel, texts[panel - 1]);
+        QApplication::processEvents();
+        const StatusBarView* view = window->StatusBar();
+        for (int panel = 3; panel <= 10; ++panel) {
+            const QLabel* label = view->Panel(panel);
+            const QString shown = texts[panel - 1].trimmed();
+            EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(shown))
+                << "panel " << panel << ": " << shown.toStdString();
+            EXPECT_EQ(label->text(), texts[panel - 1]);
+        }
+    }
+}
+
+// The drop-down lists of the window show their entries whole, however narrow the box: the parameter sets'
+// names and the quasigeoid models'.
+TEST_F(MainWindow, DropDownListsShowTheirEntriesWhole) {
+    Start();
+    window->resize(TwipsToPixels(kReferenceWidth), TwipsToPixels(kReferenceHeight));
+    MainWindowControls& c = form->Controls();
+    for (const int type : {1, 2, 3}) {
+        c.AuswahlTrafoTyp.Select(type);  // fills a list and opens its drop-down
+        QApplication::processEvents();
+        auto* combo = qobject_cast<QComboBox*>(window->ControlWidget(
+            type == 3 ? QStringLiteral("cmbGeoidmodell") : QStringLiteral("ComboTrafoPara")));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_GE(combo->count(), 1) << type;
+        if (!combo->view()->isVisible()) combo->showPopup();
+        QApplication::processEvents();
+        const QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(list->isVisible()) << type;
+        for (int row = 0; row < combo->count(); ++row) {
+            EXPECT_GE(list->viewport()->width(), list->sizeHintForIndex(list->model()->index(row, 0)).width())
+                << type << ": " << combo->itemText(row).toStdString();
+        }
+        combo->hidePopup();
+    }
 }
 
 TEST_F(MainWindow, HelpAndEndStayAtTheRightEdgeAtEverySize) {

@@ -5,6 +5,8 @@
 
 #include "tests/mainwindow/mainwindow_fixture.h"
 
+#include "mainwindow/layout.h"
+
 #include "base/numtext.h"
 #include "foundation/maincontrols.h"
 #include "platform/db/database.h"
@@ -25,6 +27,8 @@
 #include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTime>
 
@@ -608,6 +612,39 @@ TEST_F(Roads, GridProducedFromTheWindowReproducesTheTargetsAtItsNodes) {
     // The set moves the points by whole seconds: the agreement is not won by shifts of nothing.
     EXPECT_GT(largestShift, 1.0);
     reader.NTv2Datenbank.Close();
+}
+
+// At the default window size the point grid's columns show their coordinates whole in the window's own
+// font: the values read and computed, and any value of the mask "0.0000" with eight digits before the point.
+TEST_F(Roads, PointGridShowsCoordinatesWholeAtTheDefaultSize) {
+    Start();
+    window->resize(TwipsToPixels(kReferenceWidth), TwipsToPixels(kReferenceHeight));
+    Import(UserFile(QStringLiteral("lang.txt"),
+                    "1001 GP 33389000.123 5819000.456 1234.5\r\n"
+                    "1002 PP 33389173.25 5819091.5 34.75\r\n"),
+           kFormatGeografAll, {kEtrs89, kProjected});
+    ASSERT_EQ(Messages(), "");
+    QApplication::processEvents();
+    const GridView* view = window->ViewOf(form->Controls().GridKooDb);
+    ASSERT_NE(view, nullptr);
+    const Grid& grid = form->Controls().GridKooDb;
+    const QTableView* table = view->Table();
+    const auto column = [&](const char* key) { return grid.ColumnIndex(QString::fromLatin1(key)) - 1; };
+    // The width each column's shown rows need, as the view itself computes it.
+    for (const char* key :
+         {"sYe", "sXe", "sZe", "sYori", "sXori", "sZori", "sXz", "sYz", "sZz", "sBg", "sLg"}) {
+        ASSERT_FALSE(table->isColumnHidden(column(key))) << key;
+        EXPECT_GE(table->columnWidth(column(key)),
+                  static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(column(key)))
+            << key << ": "
+            << view->Model()->data(view->Model()->index(0, column(key))).toString().toStdString();
+    }
+    // The width an eight-digit value needs: its text, the style's margin on either side, the grid line.
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    const int needed =
+        table->fontMetrics().horizontalAdvance(QStringLiteral("12345678.0000")) + 2 * margin + 1;
+    for (const char* key : {"sYe", "sXe", "sZe", "sYori", "sXori", "sZori"})
+        EXPECT_GE(table->columnWidth(column(key)), needed) << key;
 }
 
 // The real window after an import: the point grid's view shows the table. With VERMALTO_SCREENSHOT_DIR set,
