@@ -1,24 +1,41 @@
 #include "foundation/pointdb.h"
 
+#include "base/errors.h"
 #include "base/text.h"
-#include "platform/db/filelocks.h"
 
 namespace vermalto {
 
-QString FreePointDatabasePath(const QString& folder, const QString& stamp) {
+namespace {
+
+// The engine's error number for a database file that exists already.
+constexpr int kDatabaseExists = 3204;
+// Numbered names tried before the creation gives up.
+constexpr int kLastNumber = 1000;
+
+}  // namespace
+
+QString CreatePointDatabaseFile(const QString& folder, const QString& stamp, db::Database& database) {
     const QString stem = folder + QStringLiteral("tmp_dao_vermalto_") + stamp;
-    QString path = stem + QStringLiteral(".mdb");
-    // Two instances started in the same second: the later one takes the next free numbered name instead of
-    // the earlier one's file.
-    for (int number = 2; db::IsFileHeld(path); ++number)
-        path = stem + u'_' + QString::number(number) + QStringLiteral(".mdb");
-    return path;
+    for (int number = 1;; ++number) {
+        const QString path = number == 1 ? stem + QStringLiteral(".mdb")
+                                         : stem + u'_' + QString::number(number) + QStringLiteral(".mdb");
+        try {
+            database = db::Database::Create(path);
+            return path;
+        } catch (const Error& failure) {
+            if (failure.kind() != ErrorKind::EngineError || failure.number() != kDatabaseExists ||
+                number == kLastNumber)
+                throw;
+        }
+    }
 }
 
 void PunktDatenbankErzeugen(SharedState& state) {
-    state.PunktDatenbankPfad = FreePointDatabasePath(state.TempVerzeichnis, DatumZeitStempel());
+    state.PunktDatenbankPfad.clear();
     db::Database& PunktDatenbank = state.PunktDatenbank;
-    DAO_CreateDB(PunktDatenbank, state.PunktDatenbankPfad, false);
+    DAO_CloseAll(true);
+    state.PunktDatenbankPfad =
+        CreatePointDatabaseFile(state.TempVerzeichnis, DatumZeitStempel(), PunktDatenbank);
     const QString table = QStringLiteral("Daten");
     DAO_CreatedNewTable(PunktDatenbank, table, kDatenFields[0].name.toString(), kDatenFields[0].type);
     for (size_t i = 1; i < kDatenFields.size(); ++i)

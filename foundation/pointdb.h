@@ -70,16 +70,22 @@ inline constexpr std::array<DatenField, 40> kDatenFields = {{
     {u"Zeile", dbMemo},
 }};
 
-// Creates the point database at start-up: sets the state's PunktDatenbankPfad, creates the file (closing
-// every open database first and replacing a file of that name), the table "Daten" with its 40 fields and the
-// indexes "id" (primary, unique) and "Punkt" (neither), and closes it again. Failures of the table and index
-// steps are reported by the database helpers and the creation goes on; a failure to create the file reaches
-// the caller as Error.
+// Creates the point database at start-up: closes every open database, creates the file
+// (CreatePointDatabaseFile in state.TempVerzeichnis with the time stamp of now) and sets the state's
+// PunktDatenbankPfad to it, then the table "Daten" with its 40 fields and the indexes "id" (primary, unique)
+// and "Punkt" (neither), and closes it again. Failures of the table and index steps are reported by the
+// database helpers and the creation goes on; a failure to create the file reaches the caller as Error and
+// leaves PunktDatenbankPfad empty, so that no later operation takes a file of that name that another
+// instance may create.
 void PunktDatenbankErzeugen(SharedState& state);
 
-// The point database's file in the folder: "tmp_dao_vermalto_" + stamp + ".mdb", or, while a process holds
-// that file, the first of "tmp_dao_vermalto_" + stamp + "_2.mdb", "_3.mdb", ... that none holds.
-QString FreePointDatabasePath(const QString& folder, const QString& stamp);
+// Creates the point database's file, empty and held, under the first name in the folder that can be
+// created: "tmp_dao_vermalto_" + stamp + ".mdb", then "tmp_dao_vermalto_" + stamp + "_2.mdb", "_3.mdb", ...
+// Each name is created exclusively, and a name whose file exists (another instance's, whether it holds the
+// file yet or not) is passed over, never replaced: of two instances started in the same second each gets a
+// file of its own. Returns the path, with the open database in `database`; any failure other than a name
+// taken reaches the caller as Error.
+QString CreatePointDatabaseFile(const QString& folder, const QString& stamp, db::Database& database);
 
 // A point number as stored in `Punkt`: trimmed of blanks and, when shorter than 16 characters, padded on the
 // left with blanks to 20 characters, so that point numbers of up to 15 digits sort by their value.

@@ -6,10 +6,13 @@
 #include "platform/db/filelocks.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/file.h>
 
 namespace vermalto {
 namespace {
@@ -61,12 +64,52 @@ TEST_F(PointDbTest, ASecondInstanceInTheSameSecondGetsADatabaseOfItsOwn) {
               dir_.path() + QStringLiteral("/tmp_dao_vermalto_07032024090501_2.mdb"));
     EXPECT_TRUE(QFileInfo(first).isFile());
     EXPECT_TRUE(QFileInfo(second.PunktDatenbankPfad).isFile());
-    EXPECT_EQ(FreePointDatabasePath(state_.TempVerzeichnis, QStringLiteral("07032024090501")),
+    db::Database third;
+    EXPECT_EQ(CreatePointDatabaseFile(state_.TempVerzeichnis, QStringLiteral("07032024090501"), third),
               dir_.path() + QStringLiteral("/tmp_dao_vermalto_07032024090501_3.mdb"));
-    // A file nobody holds is taken over, as before.
-    EXPECT_EQ(FreePointDatabasePath(state_.TempVerzeichnis, QStringLiteral("01012020120000")),
+    third.Close();
+    // A stamp without files gets the plain name.
+    db::Database fourth;
+    EXPECT_EQ(CreatePointDatabaseFile(state_.TempVerzeichnis, QStringLiteral("01012020120000"), fourth),
               dir_.path() + QStringLiteral("/tmp_dao_vermalto_01012020120000.mdb"));
+    fourth.Close();
     db::DeleteDatabaseFile(second.PunktDatenbankPfad);
+}
+
+// Two instances started in the same second: a name whose file another instance has just created, held yet
+// or not, is passed over and its file left alone; a file that cannot be created leaves no path behind.
+TEST_F(PointDbTest, ANameTakenByAnotherInstanceIsPassedOverAndAFailureKeepsNoPath) {
+    const QString stem = dir_.path() + QStringLiteral("/tmp_dao_vermalto_07032024090501");
+    // "_2": created by another instance that does not hold it yet; "_3": held by another instance.
+    QFile created(stem + QStringLiteral("_2.mdb"));
+    ASSERT_TRUE(created.open(QIODevice::WriteOnly));
+    created.write("seine Punkte");
+    created.close();
+    QFile held(stem + QStringLiteral("_3.mdb"));
+    ASSERT_TRUE(held.open(QIODevice::WriteOnly));
+    held.write("auch seine");
+    held.flush();
+    ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+
+    SharedState second;
+    second.TempVerzeichnis = state_.TempVerzeichnis;
+    PunktDatenbankErzeugen(second);
+    EXPECT_EQ(second.PunktDatenbankPfad, stem + QStringLiteral("_4.mdb"));
+    ASSERT_TRUE(created.open(QIODevice::ReadOnly));
+    EXPECT_EQ(created.readAll(), QByteArray("seine Punkte"));
+    EXPECT_EQ(QFileInfo(held.fileName()).size(), 10);
+    db::Database database = db::Database::Open(second.PunktDatenbankPfad);
+    EXPECT_EQ(database.OpenTable(QStringLiteral("Daten")).RecordCount(), 0);
+    database.Close();
+    db::DeleteDatabaseFile(second.PunktDatenbankPfad);
+
+    // A folder where no file can be created: the failure reaches the caller, and the path of an earlier
+    // creation is not kept either.
+    SharedState third;
+    third.TempVerzeichnis = dir_.path() + QStringLiteral("/fehlt/");
+    third.PunktDatenbankPfad = PunktDatenbankPfad;
+    EXPECT_THROW(PunktDatenbankErzeugen(third), Error);
+    EXPECT_TRUE(third.PunktDatenbankPfad.isEmpty());
 }
 
 TEST_F(PointDbTest, StartUpLeavesAnEmptyClosedTableWithFortyFieldsAndTwoIndexes) {

@@ -2,6 +2,7 @@
 // guards, the line loop's counting and limits, the zone stops, and the failure path.
 
 #include "base/errors.h"
+#include "platform/db/filelocks.h"
 #include "tests/pointfiles/importrun_fixture.h"
 
 #include <QDir>
@@ -557,6 +558,19 @@ TEST_F(ImportRun, ACompactionThatFailsLeavesNoMessageForAnImportThatWorks) {
     Import(kFormatGeografAll, "1 0 32500123.4 5600123.7 80\r\n2 0 32500124.4 5600124.7 81\r\n");
     EXPECT_EQ(Messages(), QStringList());
     EXPECT_EQ(Records().size(), 2u);
+}
+
+// The file was made at start-up but its table could not be: the run reports the missing table on its
+// failure path and throws nothing.
+TEST_F(ImportRun, APointDatabaseWithoutItsTableGoesDownTheFailurePath) {
+    db::DeleteDatabaseFile(state.PunktDatenbankPfad);
+    db::Database::Create(state.PunktDatenbankPfad).Close();
+    EXPECT_NO_THROW(Import(kFormatGeografAll, "1 0 32500123.4 5600123.7 80\r\n"));
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_TRUE(services.messages[0].prompt.startsWith(QStringLiteral("Fehler: ")));
+    EXPECT_TRUE(services.messages[0].prompt.contains(QStringLiteral("'Daten'")));
+    EXPECT_FALSE(services.waitCursor);
+    EXPECT_FALSE(state.PunktRecordset.IsOpen());
 }
 
 TEST_F(ImportRun, AMissingWorkingCopyGoesDownTheFailurePath) {
