@@ -174,6 +174,7 @@ void MainWindowControls::SetUpDesignLayout() {
     GridKooDb.SetCaptionVisible(true);
     GridKooDb.SetCheckBoxes(true);
     GridKooDb.SetColumnsMovable(true);
+    GridKooDb.SetAutoSort(true);
 
     xpStatusBar1.Move(0, kReferenceHeight - kStatusBarHeight, kReferenceWidth, kStatusBarHeight);
     TimerAllg.SetEnabled(false);

@@ -89,6 +89,8 @@ void FormLumetra::ConnectHandlers() {
     // The map link and the rounding marker read the point grid only.
     c.GridKooDb.onRowActivated = [this] { GridKooDb_KarteAnzeigen(controls_, state_); };
     c.GridKooDb.onRowDisplay = [](GridRowDisplay& row) { GridKooDb_RundungsdifferenzMarkieren(row); };
+    // A sort reads the whole point table: not while another command works on it.
+    c.GridKooDb.onBeforeSort = [this](int, bool& cancel) { cancel = busy_; };
     c.sevTabStrip1.onTabChange = [this] { sevTabStrip1_BearbeitenBeenden(controls_, state_); };
     // Catalogue editing on the catalogue tabs: the right-click menu and the delete question.
     c.GridTrafoSys.onGridMouseUp = [this](const GridMouseEvent& e) {

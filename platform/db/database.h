@@ -144,6 +144,14 @@ class Recordset {
     // opened gives empty texts. Reads a window of records (a screen of a grid) in a few steps under one
     // hold of the file, and leaves nothing open; the current record stays as it was.
     std::vector<QStringList> ReadTexts(int first, int count);
+    // Query cursors on a table only ("SELECT * FROM <table> ..."): the row id of the record at a position.
+    std::int64_t RowIdAt(int position) const;
+    // Query cursors on a table only: orders the cursor's records anew by one field (0-based). Values that
+    // read as numbers (as CDbl reads them, blanks around allowed) come first, by value; the other texts
+    // follow in the engine's text order, no value counting as the empty text. Descending reverses that
+    // order (texts first). Ties keep the order in which the records were added, in both directions. Records
+    // deleted since the cursor was opened keep their order at the end. Reads the field of every record once.
+    void SortBy(int field, bool descending = false);
 
     // Fields, by name (ignoring case) or by 0-based number. Reading without a current record fails with
     // NoCurrentRecord; an unknown name is an engine error.

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -42,6 +43,11 @@ FieldType FieldTypeOfDeclaration(const char* declared);
 void BindValue(sqlite3_stmt* statement, int parameter, const Value& value, std::string& scratch);
 // The value of a result column, read without converting the stored type.
 Value ColumnValue(sqlite3_stmt* statement, int column);
+
+// Whether a text reads as a number, and its value: blanks around it allowed, then an optional sign, digits
+// with an optional "." and fraction, and an optional exponent ("E", "e", "D" or "d" with digits), as CDbl
+// reads numbers; a number too large for a double reads as infinity, one too small as 0.
+bool NumberOfText(std::string_view utf8, double& value);
 
 // Finds field names ignoring case; the hint makes reading or writing the fields in their order cheap.
 class FieldLookup {
@@ -139,6 +145,13 @@ class Connection {
     std::uint64_t foreignCommits_ = 0;
 };
 
+// Orders the row ids of a keyset of `table` (a quoted name) by `field`: values that read as numbers by
+// value, before the other texts in the engine's text order (no value reads as the empty text); descending
+// reverses that order. Ties keep the order of the row ids. Row ids no longer in the table keep their order
+// at the end.
+void SortKeyset(Connection& connection, const QString& table, const QString& field,
+                std::vector<std::int64_t>& rowids, bool descending);
+
 class RecordsetState;
 
 struct DatabaseState : std::enable_shared_from_this<DatabaseState> {
@@ -171,6 +184,8 @@ class RecordsetState {
     virtual int AbsolutePosition() const { throw Unsupported(); }
     virtual void SetAbsolutePosition(int) { throw Unsupported(); }
     virtual std::vector<QStringList> ReadTexts(int, int) { throw Unsupported(); }
+    virtual std::int64_t RowIdAt(int) const { throw Unsupported(); }
+    virtual void SortBy(int, bool) { throw Unsupported(); }
 
     virtual const FieldLookup& Fields() const = 0;
     virtual FieldType TypeOf(int field) const = 0;

@@ -564,6 +564,18 @@ class QueryCursor final : public RecordsetState {
         return rows;
     }
 
+    std::int64_t RowIdAt(int position) const override {
+        if (!keyset_) throw Unsupported();
+        if (position < 0 || position >= count_) throw InvalidArgument(QString::number(position));
+        return rowids_[static_cast<size_t>(position)];
+    }
+
+    void SortBy(int field, bool descending) override {
+        if (!keyset_) throw Unsupported();
+        SortKeyset(connection(), table_, lookup_.Name(field), rowids_, descending);
+        fetchedPosition_ = -1;
+    }
+
     const FieldLookup& Fields() const override { return lookup_; }
     FieldType TypeOf(int field) const override { return types_[static_cast<size_t>(field)]; }
 
@@ -780,6 +792,10 @@ std::vector<QStringList> Recordset::ReadTexts(int first, int count) {
     return Use().ReadTexts(first, count);
 }
 
+std::int64_t Recordset::RowIdAt(int position) const {
+    return Use().RowIdAt(position);
+}
+
 int Recordset::FieldCount() const {
     return Use().Fields().Count();
 }
@@ -815,6 +831,11 @@ Value Recordset::Field(QStringView name) const {
 Value Recordset::Field(int index) const {
     RecordsetState& state = Use();
     return state.Read(CheckedField(state, index));
+}
+
+void Recordset::SortBy(int field, bool descending) {
+    RecordsetState& state = Use();
+    state.SortBy(CheckedField(state, field), descending);
 }
 
 void Recordset::AddNew() {

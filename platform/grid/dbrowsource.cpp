@@ -50,6 +50,7 @@ void DbRowSource::Open() {
         // The cursor holds every row of the table: its count is the table's.
         shape_ = {db::Value(std::int64_t{count_}),
                   Single(QStringLiteral("SELECT max(rowid) FROM ") + table_)};
+        if (sortField_ >= 0) records_.SortBy(sortField_, sortDescending_);
         ok_ = true;
     } catch (const Error& error) {
         error_ = error.description();
@@ -89,6 +90,28 @@ void DbRowSource::Refresh() {
     }
     if (records_.IsOpen()) records_.Close();
     Open();
+}
+
+bool DbRowSource::SortBy(int field, bool descending) {
+    if (!ok_ || field < 0 || field >= names_.size()) return false;
+    try {
+        records_.SortBy(field, descending);
+    } catch (const Error& error) {
+        error_ = error.description();
+        return false;
+    }
+    sortField_ = field;
+    sortDescending_ = descending;
+    return true;
+}
+
+std::int64_t DbRowSource::RowKey(int row) const {
+    if (!ok_ || row < 0 || row >= count_) return -1;
+    try {
+        return records_.RowIdAt(row);
+    } catch (const Error&) {
+        return -1;
+    }
 }
 
 void DbRowSource::Detach() {

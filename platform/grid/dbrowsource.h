@@ -2,7 +2,8 @@
 // A bound grid's rows from a table of an open database of the program's database engine, through the
 // engine's own query cursor: "SELECT * FROM <table> [ORDER BY <field>]" on the database's one connection, so
 // the grid also sees writes that are not committed yet. The cursor keeps the order as row ids, so a window
-// of rows anywhere in millions is read at once; nothing stays open between windows.
+// of rows anywhere in millions is read at once, in the query's order or in the order a sort gave it;
+// nothing stays open between windows.
 
 #include "platform/db/database.h"
 #include "platform/grid/rowsource.h"
@@ -33,6 +34,11 @@ class DbRowSource : public GridRowSource {
     // read when nothing was written since (ChangeStamp); the query is opened again only when the table's
     // count or newest row changed.
     void Refresh() override;
+    // Numbers by value before texts, ties in the table's order (see db::Recordset::SortBy). The order is
+    // kept when a refresh opens the query again.
+    bool SortBy(int field, bool descending) override;
+    // The record's row id.
+    std::int64_t RowKey(int row) const override;
     void Detach() override;
 
   private:
@@ -55,6 +61,8 @@ class DbRowSource : public GridRowSource {
     Shape shape_;
     bool ok_ = false;
     QString error_;
+    int sortField_ = -1;
+    bool sortDescending_ = false;
 };
 
 }  // namespace vermalto

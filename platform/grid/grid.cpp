@@ -1,5 +1,6 @@
 #include "platform/grid/grid.h"
 
+#include "base/services.h"
 #include "platform/grid/gridfile.h"
 
 #include <algorithm>
@@ -146,6 +147,11 @@ void Grid::SetCaptionVisible(bool on) {
     Notify();
 }
 
+void Grid::SetAutoSort(bool on) {
+    autoSort_ = on;
+    Notify();
+}
+
 // --- columns ---
 
 void Grid::ClearGrid(bool columnsToo) {
@@ -153,6 +159,7 @@ void Grid::ClearGrid(bool columnsToo) {
         source_->Detach();
         source_.reset();
     }
+    ResetSort();
     boundRowCount_ = 0;
     boundChecked_.clear();
     rows_.clear();
@@ -486,6 +493,78 @@ void Grid::ActivateRow(int row) {
     if (onRowActivated) onRowActivated();
 }
 
+// --- sorting ---
+
+void Grid::ResetSort() {
+    sortColumn_ = 0;
+    sortDescending_ = false;
+}
+
+bool Grid::SortByColumn(int column, bool descending) {
+    if (!source_ || column < 1 || column > ColumnCount()) return false;
+    // What stays with its record: the current row, the check marks and the selection, by the record's key.
+    enum : char { kCurrent = 1, kChecked = 2, kSelected = 4 };
+    const int count = boundRowCount_;
+    const bool allSelected =
+        selection_.size() == 1 && selection_.begin()->first == 1 && selection_.begin()->second == count;
+    std::unordered_map<std::int64_t, char> marks;
+    const auto mark = [&](int row, char what) {
+        const std::int64_t key = source_->RowKey(row - 1);
+        if (key >= 0) marks[key] |= what;
+    };
+    if (currentRow_ > 0) mark(currentRow_, kCurrent);
+    for (const int row : boundChecked_)
+        mark(row, kChecked);
+    if (!allSelected) {
+        for (const auto& [first, last] : selection_)
+            for (int row = first; row <= last; ++row)
+                mark(row, kSelected);
+    }
+
+    Services& services = CurrentServices();
+    services.SetWaitCursor(true);
+    const bool sorted = source_->SortBy(column - 1, descending);
+    services.SetWaitCursor(false);
+    if (!sorted) return false;
+
+    sortColumn_ = column;
+    sortDescending_ = descending;
+    editing_ = {0, 0};
+    if (!marks.empty()) {
+        currentRow_ = 0;
+        boundChecked_.clear();
+        std::vector<int> selected;
+        std::size_t found = 0;
+        for (int row = 1; row <= count && found < marks.size(); ++row) {
+            const auto it = marks.find(source_->RowKey(row - 1));
+            if (it == marks.end()) continue;
+            ++found;
+            if (it->second & kCurrent) currentRow_ = row;
+            if (it->second & kChecked) boundChecked_.insert(row);
+            if (it->second & kSelected) selected.push_back(row);
+        }
+        if (!allSelected) {
+            Ranges ranges;
+            for (const int row : selected)
+                ranges.push_back({row, row});
+            selection_.clear();
+            for (const auto& [a, b] : Normalize(std::move(ranges)))
+                selection_[a] = b;
+        }
+    }
+    DropCaches();
+    DataChanged();
+    return true;
+}
+
+void Grid::ColumnHeaderClick(int column) {
+    if (!autoSort_ || !source_ || column < 1 || column > ColumnCount()) return;
+    bool cancel = false;
+    if (onBeforeSort) onBeforeSort(column, cancel);
+    if (cancel) return;
+    SortByColumn(column, column == sortColumn_ && !sortDescending_);
+}
+
 // --- bound mode ---
 
 void Grid::BindRowSource(std::unique_ptr<GridRowSource> source) {
@@ -498,6 +577,7 @@ void Grid::BindRowSource(std::unique_ptr<GridRowSource> source) {
     currentRow_ = 0;
     editing_ = {0, 0};
     boundRowCount_ = 0;
+    ResetSort();
     if (source_) {
         for (const QString& name : source_->ColumnNames()) {
             columns_.push_back(GridColumn{name, name, kBoundColumnWidth, 0, true});
@@ -511,6 +591,7 @@ void Grid::Unbind() {
     if (!source_) return;
     source_->Detach();
     source_.reset();
+    ResetSort();
     boundRowCount_ = 0;
     boundChecked_.clear();
     selection_.clear();
@@ -546,6 +627,7 @@ bool Grid::LoadGridFile(const QString& path) {
     }
     boundRowCount_ = 0;
     boundChecked_.clear();
+    ResetSort();
     columns_ = std::move(content->columns);
     rows_ = std::move(content->rows);
     currentRow_ = 0;

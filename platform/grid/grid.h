@@ -109,6 +109,9 @@ class Grid : public Control {
     void SetColumnsMovable(bool on);
     bool CaptionVisible() const { return captionVisible_; }
     void SetCaptionVisible(bool on);
+    // A click on a column header of a bound grid sorts the display by that column (ColumnHeaderClick).
+    bool AutoSort() const { return autoSort_; }
+    void SetAutoSort(bool on);
 
     // --- columns ---
     // Removes the rows and, with columnsToo, the columns; a bound grid is unbound first.
@@ -191,6 +194,22 @@ class Grid : public Control {
     // The user changed the selection.
     void SetSelectionFromUser(std::vector<std::pair<int, int>> ranges);
 
+    // --- sorting (bound mode) ---
+    // Sorts the display of a bound grid by a column: values that read as numbers by value, before the other
+    // texts, which compare ignoring the case of ASCII letters; descending reverses that order. Ties keep the
+    // order of the table. Only the display changes: the table keeps its stored order. The current row, the
+    // check marks and the selected rows stay with their records. Shows the wait cursor while it sorts.
+    // False when the grid is not bound or its source cannot sort; the order then stays.
+    bool SortByColumn(int column, bool descending = false);
+    // The column operation by key: sorts ascending by that column.
+    bool SortByColumn(const QString& key) { return SortByColumn(ColumnIndex(key)); }
+    // The column the display is sorted by (0: the order of the binding), and whether descending.
+    int SortColumn() const { return sortColumn_; }
+    bool SortDescending() const { return sortDescending_; }
+    // The user clicked a column header: with AutoSort, after onBeforeSort, the grid is sorted by that
+    // column, ascending, or reversed when it is sorted by that column already.
+    void ColumnHeaderClick(int column);
+
     // --- bound mode ---
     // Shows the source: one column per field (key and caption the field name, width 1300), rows on demand.
     void BindRowSource(std::unique_ptr<GridRowSource> source);
@@ -226,6 +245,8 @@ class Grid : public Control {
     std::function<void(GridRowDisplay&)> onRowDisplay;
     // row, row count, skip: set skip to leave the row out.
     std::function<void(int row, int rowCount, bool& skip)> onExportRow;
+    // column: the column a click on its header is about to sort by; set cancel to leave the order.
+    std::function<void(int column, bool& cancel)> onBeforeSort;
 
     // Counts changes of rows and columns as a whole (binding, refresh, rows added or removed), so a view can
     // tell a reset from a change of single values.
@@ -245,6 +266,7 @@ class Grid : public Control {
     void DropCaches() const;
     void RemoveRowsAt(const std::vector<int>& rows);
     void ClampRows();
+    void ResetSort();
 
     std::vector<GridColumn> columns_;
     std::vector<GridListRow> rows_;
@@ -259,6 +281,9 @@ class Grid : public Control {
     bool checkBoxes_ = false;
     bool columnsMovable_ = false;
     bool captionVisible_ = false;
+    bool autoSort_ = false;
+    int sortColumn_ = 0;
+    bool sortDescending_ = false;
     bool editMode_ = false;
     std::pair<int, int> editing_{0, 0};
     int currentRow_ = 0;

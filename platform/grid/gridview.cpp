@@ -198,6 +198,14 @@ GridView::GridView(Grid& grid, QWidget* parent) : QWidget(parent), ViewOf(grid) 
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!syncing_) SelectionFromUser();
     });
+    // A click on a column header (not a drag of it): a running edit is committed first, as the row it
+    // edits may move.
+    connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (syncing_ || !control_) return;
+        delegate_->CommitAndClose();
+        control_->ColumnHeaderClick(section + 1);
+        SyncFromControl();  // the header flips its indicator itself, also when the click sorted nothing
+    });
     Attach();
 }
 
@@ -217,6 +225,12 @@ void GridView::SelectionFromUser() {
 void GridView::ApplyColumns() {
     QHeaderView* header = table_->horizontalHeader();
     header->setSectionsMovable(control_->ColumnsMovable());
+    header->setSectionsClickable(true);
+    const int sortColumn = control_->SortColumn();
+    header->setSortIndicatorShown(sortColumn > 0);
+    if (sortColumn > 0)
+        header->setSortIndicator(sortColumn - 1,
+                                 control_->SortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
     for (int column = 1; column <= control_->ColumnCount(); ++column) {
         const GridColumn& col = control_->ColumnAt(column);
         if (table_->isColumnHidden(column - 1) == col.visible)

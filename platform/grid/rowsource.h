@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <vector>
 
 namespace vermalto {
@@ -21,8 +22,13 @@ class GridRowSource {
     // text. Fewer rows come back at the end of the result. False when the source failed (detached, database
     // gone); the rows then hold nothing.
     virtual bool FetchRows(int first, int count, std::vector<QStringList>& rows) = 0;
-    // Takes up changes of the underlying data: new values, and rows added or removed.
+    // Takes up changes of the underlying data: new values, and rows added or removed. An order set by
+    // SortBy stays.
     virtual void Refresh() = 0;
+    // Orders the rows anew by a field; false when the source cannot, and the order stays as it was.
+    virtual bool SortBy(int /*field*/, bool /*descending*/) { return false; }
+    // What names the record of a row (0-based) whatever the order of the rows; -1 outside the rows.
+    virtual std::int64_t RowKey(int row) const { return row < 0 || row >= RowCount() ? -1 : row; }
     // Lets go of everything that ties the source to its database (statements, connection); afterwards
     // RowCount is 0 and FetchRows fails. Called by the grid when it is unbound, and by a database owner
     // before it closes or compacts the file.

@@ -1,12 +1,14 @@
 // The grid bound to a table of the program's database engine through DbRowSource.
 
 #include "base/errors.h"
+#include "base/services.h"
 #include "platform/grid/dbrowsource.h"
 #include "platform/grid/grid.h"
 #include "platform/grid/gridview.h"
 #include "tests/support/testapp.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -193,6 +195,126 @@ TEST_F(BoundGrid, ExportAndCheckMarks) {
     EXPECT_EQ(checked, std::vector<int>{2});
 }
 
+// The display sorted by a column: numbers by value, texts ignoring case, a second click reversing it; the
+// table keeps its order, and the current row, the check marks and the selection keep their records.
+TEST_F(BoundGrid, SortsTheDisplayByAColumn) {
+    Insert(Point(40), QStringLiteral("B"), "1.5", "", 4);  // ties "1.5" (id 2): the table's order decides
+    Bind();
+    grid_.SetAutoSort(true);
+    ScriptedServices services;
+    ServicesScope scope(services);
+    const auto ids = [this] {
+        QStringList column;
+        for (int row = 1; row <= grid_.RowCount(); ++row)
+            column << grid_.CellText(row, "id");
+        return column.join(u',');
+    };
+    EXPECT_EQ(ids(), "2,3,1,4");
+
+    grid_.SetCurrentRow(3);        // id 1
+    grid_.SelectRows(4, 4);        // id 4
+    grid_.SetRowChecked(1, true);  // id 2
+    grid_.ColumnHeaderClick(3);    // sYe: 1.5 (ids 2 and 4), 0017, 3500000.0000
+    EXPECT_EQ(ids(), "2,4,3,1");
+    EXPECT_EQ(grid_.SortColumn(), 3);
+    EXPECT_FALSE(grid_.SortDescending());
+    EXPECT_EQ(grid_.CellText(grid_.CurrentRow(), "id"), "1");
+    EXPECT_EQ(grid_.SelectedRows(), (std::vector<int>{2, 4}));  // id 4, and id 1 as the current row
+    EXPECT_TRUE(grid_.RowChecked(1));
+    EXPECT_EQ(services.waitCursorHistory, (std::vector<bool>{true, false}));
+
+    grid_.ColumnHeaderClick(3);  // reversed; the tie keeps the table's order
+    EXPECT_EQ(ids(), "1,3,2,4");
+    EXPECT_TRUE(grid_.SortDescending());
+    EXPECT_TRUE(grid_.RowChecked(3));
+    EXPECT_EQ(grid_.CurrentRow(), 1);
+
+    grid_.ColumnHeaderClick(2);  // C: null and "" read empty and lead, then "a" and "B" ignoring case
+    EXPECT_EQ(ids(), "2,3,1,4");
+    grid_.ColumnHeaderClick(1);  // Punkt
+    EXPECT_EQ(ids(), "2,3,1,4");
+    EXPECT_TRUE(grid_.SortByColumn(QStringLiteral("sYe")));  // the column operation by key: ascending
+    EXPECT_EQ(ids(), "2,4,3,1");
+    EXPECT_TRUE(grid_.SortByColumn(4, true));  // sYori descending: the empty text first, then 500000 ... 1.5
+    EXPECT_EQ(ids(), "4,1,3,2");
+
+    // A refresh keeps the order; when rows came or went the query is opened again and sorted again.
+    database_.Execute("UPDATE Daten SET sYori = ? WHERE id = 4", {QStringLiteral("1")});
+    grid_.RefreshGrid();
+    EXPECT_EQ(ids(), "4,1,3,2");
+    EXPECT_EQ(grid_.CellText(1, "sYori"), "1");
+    Insert(Point(50), QStringLiteral("c"), "", "-7", 5);
+    grid_.RefreshGrid();
+    EXPECT_EQ(ids(), "1,3,2,4,5");
+    EXPECT_EQ(grid_.SortColumn(), 4);
+
+    // The table keeps its stored order.
+    db::Recordset table = database_.OpenTable("Daten");
+    QStringList stored;
+    for (table.MoveFirst(); !table.Eof(); table.MoveNext())
+        stored << table.Field(u"id").toText();
+    table.Close();
+    EXPECT_EQ(stored.join(u','), "1,2,3,4,5");
+
+    // A new binding shows the query's order again.
+    Bind();
+    EXPECT_EQ(grid_.SortColumn(), 0);
+    EXPECT_EQ(ids(), "2,3,1,4,5");
+}
+
+// On screen: a click on a header sorts by that column wherever the user dragged it, and the columns keep
+// the places the user gave them.
+TEST_F(BoundGrid, AClickOnAHeaderOnScreenSorts) {
+    TestApp();
+    grid_.SetAutoSort(true);
+    grid_.SetColumnsMovable(true);
+    GridView view(grid_, nullptr);
+    view.resize(700, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    Bind();
+    QHeaderView* header = view.Table()->horizontalHeader();
+    header->moveSection(2, 0);  // "sYe" to the front
+    const QPoint sYe(header->sectionViewportPosition(2) + header->sectionSize(2) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, sYe);
+    EXPECT_EQ(grid_.SortColumn(), 3);
+    EXPECT_EQ(view.Model()->data(view.Model()->index(0, 4)).toString(), "2");  // id of the least easting
+    EXPECT_EQ(header->sortIndicatorSection(), 2);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, sYe);
+    EXPECT_TRUE(grid_.SortDescending());
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(header->visualIndex(2), 0);
+    EXPECT_EQ(header->visualIndex(0), 1);
+}
+
+TEST_F(BoundGrid, AHeaderClickSortsOnlyWhenAllowed) {
+    Bind();
+    grid_.ColumnHeaderClick(3);  // automatic sorting off
+    EXPECT_EQ(grid_.SortColumn(), 0);
+    grid_.SetAutoSort(true);
+    std::vector<int> asked;
+    grid_.onBeforeSort = [&](int column, bool& cancel) {
+        asked.push_back(column);
+        cancel = true;
+    };
+    grid_.ColumnHeaderClick(3);
+    EXPECT_EQ(asked, std::vector<int>{3});
+    EXPECT_EQ(grid_.SortColumn(), 0);
+    EXPECT_EQ(grid_.CellText(1, "id"), "2");
+    grid_.onBeforeSort = nullptr;
+    grid_.ColumnHeaderClick(9);  // no such column
+    EXPECT_EQ(grid_.SortColumn(), 0);
+
+    Grid list("GridTrafoSys");  // a list grid holds its own rows and does not sort
+    list.AddColumn("Name", "Name");
+    list.AddRow("b");
+    list.AddRow("a");
+    list.SetAutoSort(true);
+    EXPECT_FALSE(list.SortByColumn(1));
+    EXPECT_EQ(list.CellText(1, 1), "b");
+}
+
 TEST_F(BoundGrid, RefusesWhatItCannotRead) {
     // Names are the program's own: anything but a plain name is refused, never put into SQL.
     DbRowSource quoted(database_, "Daten; DROP TABLE Daten", "Punkt");
@@ -272,6 +394,21 @@ TEST_F(MillionsOfPoints, ExactCountAndWindowsAnywhere) {
     EXPECT_EQ(grid.CellText(kRows, "sYe"), "5500000.0000");
     EXPECT_EQ(grid.CellText(1'234'567, "Punkt"), Point(1'234'567));
     EXPECT_EQ(grid.CellText(kRows + 1, "Punkt"), "");
+}
+
+TEST_F(MillionsOfPoints, SortedWithTheWaitCursorAndReadAnywhere) {
+    ScriptedServices services;
+    ServicesScope scope(services);
+    Grid grid("GridKooDb");
+    grid.BindRowSource(Source());
+    grid.SetCurrentRow(1'000'000);
+    ASSERT_TRUE(grid.SortByColumn(grid.ColumnIndex("sYe"), true));
+    EXPECT_EQ(services.waitCursorHistory, (std::vector<bool>{true, false}));
+    EXPECT_EQ(grid.CellText(1, "Punkt"), Point(kRows));
+    EXPECT_EQ(grid.CellText(kRows, "Punkt"), Point(1));
+    EXPECT_EQ(grid.CellText(765'434, "Punkt"), Point(1'234'567));
+    EXPECT_EQ(grid.CurrentRow(), 1'000'001);
+    EXPECT_EQ(grid.CellText(grid.CurrentRow(), "Punkt"), Point(1'000'000));
 }
 
 TEST_F(MillionsOfPoints, ViewScrollsToTheEnd) {

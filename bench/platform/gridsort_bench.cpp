@@ -1,0 +1,239 @@
+// The point grid sorted by one column over a table "Daten" of 2,000,000 points as start-up creates it (40
+// fields, text fields ignoring case, indexes on id and Punkt), and windows of rows after the sort.
+// The table is built once in the temporary folder and kept for later runs.
+//
+// Sorting: the grid's sort against bare SQLite ordering the same table on a connection of its own with the
+// engine's cache size, in the same iteration:
+//   floor_ms   "SELECT rowid FROM Daten ORDER BY <column>, rowid" for a text column, and for a column whose
+//              values read as numbers (the grid orders them by value) "... ORDER BY CAST(<column> AS REAL),
+//              rowid": the same order the grid gives, the fastest way SQLite gives it;
+//   text_ms    "SELECT rowid FROM Daten ORDER BY <column>" as it stands, for information (text order; uses
+//              the index for Punkt).
+//   x_floor    the grid's time over floor_ms.
+// Windows: 50 rows of every field at the start, the middle and the end, before and after a sort by easting,
+// from cold caches; after_vs_before = the window's time after the sort over its time before.
+
+#include "foundation/pointdb.h"
+#include "foundation/sharedstate.h"
+#include "platform/db/database.h"
+#include "platform/grid/dbrowsource.h"
+#include "platform/grid/grid.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace vermalto {
+namespace {
+
+constexpr int kRows = 2'000'000;
+constexpr int kFields = static_cast<int>(kDatenFields.size());
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+QString TablePath() {
+    return QDir::temp().filePath(QStringLiteral("vermalto_bench_daten_sort_2m.mdb"));
+}
+
+int ExistingRows(const QString& path) {
+    if (!QFile::exists(path)) return -1;
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM Daten", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            count = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+// The table as start-up creates it, filled the fastest way: point numbers aligned and scrambled, a code
+// from a few words, and coordinates as an import writes them.
+const QString& Table() {
+    static const QString path = [] {
+        const QString file = TablePath();
+        if (ExistingRows(file) == kRows) return file;
+        QFile::remove(file);
+        const QDir folder(QDir::temp().filePath(QStringLiteral("vermalto_bench_sort")));
+        folder.mkpath(QStringLiteral("."));
+        SharedState state;
+        state.TempVerzeichnis = folder.path() + u'/';
+        PunktDatenbankErzeugen(state);
+        db::CloseAll();
+        QFile::rename(state.PunktDatenbankPfad, file);
+
+        sqlite3* db = nullptr;
+        sqlite3_open(file.toUtf8().constData(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        QByteArray insert = "INSERT INTO Daten VALUES (";
+        for (int f = 0; f < kFields; ++f)
+            insert += f ? ",?" : "?";
+        insert += ")";
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, insert.constData(), -1, &stmt, nullptr);
+        const char* const codes[] = {"Baum", "mast", "Grenzstein", "HP", "kanal", "Zaun", "Gebäude", "weg"};
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (int i = 0; i < kRows; ++i) {
+            const int number = static_cast<int>((static_cast<long long>(i) * 7919) % kRows) + 1;
+            const QByteArray punkt = QByteArray::number(number).rightJustified(20, ' ');
+            const QByteArray code = QByteArray(codes[number % 8]) + QByteArray::number(number % 97);
+            const QByteArray east = QByteArray::number(32000000.0 + (number * 37 % 100000) * 0.125, 'f', 4);
+            const QByteArray north = QByteArray::number(5600000.0 + (number * 53 % 100000) * 0.25, 'f', 4);
+            const QByteArray height = QByteArray::number((number * 13 % 40000) * 0.01, 'f', 4);
+            const QByteArray rest = QByteArray::number(0.9 + number * 1e-7, 'f', 12);
+            const auto text = [stmt](int field, const QByteArray& value) {
+                sqlite3_bind_text(stmt, field, value.constData(), static_cast<int>(value.size()),
+                                  SQLITE_TRANSIENT);
+            };
+            text(1, punkt);
+            text(2, code);
+            text(3, east);
+            text(4, north);
+            text(5, height);
+            for (int f = 6; f <= 17; ++f)
+                text(f, rest);
+            sqlite3_bind_int(stmt, 39, i + 1);
+            sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return file;
+    }();
+    return path;
+}
+
+// The floor: bare SQLite on a read-only connection of its own with the engine's cache size.
+class BareTable {
+  public:
+    BareTable() {
+        sqlite3_open_v2(Table().toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_exec(db_, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    }
+    ~BareTable() { sqlite3_close(db_); }
+    BareTable(const BareTable&) = delete;
+    BareTable& operator=(const BareTable&) = delete;
+
+    std::vector<std::int64_t> Order(const QByteArray& sql) const {
+        std::vector<std::int64_t> order;
+        order.reserve(kRows);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db_, sql.constData(), -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            order.push_back(sqlite3_column_int64(stmt, 0));
+        sqlite3_finalize(stmt);
+        return order;
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+std::unique_ptr<DbRowSource> Source(const db::Database& database) {
+    return std::make_unique<DbRowSource>(database, QStringLiteral("Daten"), QStringLiteral("Punkt"));
+}
+
+struct SortCase {
+    const char* field;
+    bool numbers;  // the grid orders the column's values by value
+};
+const SortCase kCases[] = {{"Punkt", true}, {"sYe", true}, {"C", false}};
+
+void BM_SortTwoMillionRows(benchmark::State& state) {
+    const SortCase& sortCase = kCases[state.range(0)];
+    state.SetLabel(sortCase.field);
+    const BareTable bare;
+    const db::Database database = db::Database::Open(Table());
+    Grid grid(QStringLiteral("GridKooDb"));
+    grid.BindRowSource(Source(database));
+    const int column = grid.ColumnIndex(QString::fromLatin1(sortCase.field));
+    const QByteArray field(sortCase.field);
+    const QByteArray floorSql = sortCase.numbers
+                                    ? "SELECT rowid FROM Daten ORDER BY CAST(" + field + " AS REAL), rowid"
+                                    : "SELECT rowid FROM Daten ORDER BY " + field + ", rowid";
+    const QByteArray textSql = "SELECT rowid FROM Daten ORDER BY " + field;
+    grid.SortByColumn(column);  // warms the caches of both connections alike
+    benchmark::DoNotOptimize(bare.Order(floorSql).size());
+    double gridTime = 0;
+    double floorTime = 0;
+    double textTime = 0;
+    bool descending = false;
+    for (auto _ : state) {
+        descending = !descending;
+        auto start = Clock::now();
+        if (!grid.SortByColumn(column, descending)) state.SkipWithError("sort failed");
+        const double seconds = SecondsSince(start);
+        gridTime += seconds;
+        state.SetIterationTime(seconds);
+        start = Clock::now();
+        benchmark::DoNotOptimize(bare.Order(floorSql).size());
+        floorTime += SecondsSince(start);
+        start = Clock::now();
+        benchmark::DoNotOptimize(bare.Order(textSql).size());
+        textTime += SecondsSince(start);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = floorTime * 1000 / n;
+    state.counters["text_ms"] = textTime * 1000 / n;
+    state.counters["x_floor"] = gridTime / floorTime;
+}
+BENCHMARK(BM_SortTwoMillionRows)
+    ->DenseRange(0, 2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
+
+// 50 rows of every field as the view asks for them, from cold caches.
+double WindowSeconds(Grid& grid, int first) {
+    grid.RefreshGrid();  // drops the cached rows (nothing changed, so no new query)
+    const auto start = Clock::now();
+    for (int row = first; row < first + 50; ++row) {
+        for (int column = 1; column <= kFields; ++column)
+            benchmark::DoNotOptimize(grid.CellText(row, column));
+    }
+    return SecondsSince(start);
+}
+
+void BM_WindowOf50RowsAfterSort(benchmark::State& state) {
+    const db::Database database = db::Database::Open(Table());
+    Grid bound(QStringLiteral("GridKooDb"));
+    bound.BindRowSource(Source(database));
+    Grid sorted(QStringLiteral("GridKooDb"));
+    sorted.BindRowSource(Source(database));
+    sorted.SortByColumn(sorted.ColumnIndex(QStringLiteral("sYe")));
+    const int first = static_cast<int>(state.range(0) * (kRows - 50) / 100) + 1;
+    double before = 0;
+    double after = 0;
+    for (auto _ : state) {
+        before += WindowSeconds(bound, first);
+        const double seconds = WindowSeconds(sorted, first);
+        after += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["before_us"] = before * 1e6 / static_cast<double>(state.iterations());
+    state.counters["after_vs_before"] = after / before;
+}
+BENCHMARK(BM_WindowOf50RowsAfterSort)
+    ->Arg(0)
+    ->Arg(50)
+    ->Arg(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vermalto

@@ -1,0 +1,155 @@
+// The grids' settings on the main window, and the point grid sorted from its column headers: the display
+// changes, the table's stored order does not; the spreadsheet export follows the display, the text exports
+// and the next import do not.
+
+#include "tests/mainwindow/mainwindow_fixture.h"
+
+#include "foundation/pointdb.h"
+#include "platform/grid/gridview.h"
+#include "pointfiles/exportroad.h"
+#include "pointfiles/importclean.h"
+
+#include <QHeaderView>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vermalto {
+namespace {
+
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+// The cells of the first sheet, one line per row, cells separated by TAB, read by Debian's xlrd.
+QString ReadWorkbook(const QString& path) {
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, xlrd\n"
+                                 "sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                 "for r in range(sheet.nrows):\n"
+                                 "    print('\\t'.join(str(c.value) for c in sheet.row(r)))\n"),
+                  path});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        return QStringLiteral("<xlrd failed: ") + QString::fromUtf8(python.readAllStandardError()) + u'>';
+    return QString::fromUtf8(python.readAllStandardOutput());
+}
+
+class PointGrid : public MainWindow {
+  protected:
+    void SetUp() override {
+        MainWindow::SetUp();
+        ASSERT_TRUE(userFolder.isValid());
+        Start();
+    }
+
+    MainWindowControls& Controls() { return form->Controls(); }
+    Grid& Points() { return Controls().GridKooDb; }
+
+    // A Geograf coordinate list (ETRS89, projected) imported through the window.
+    void Import(const QByteArray& bytes) {
+        const QString path = userFolder.filePath(QStringLiteral("punkte.txt"));
+        WriteBytes(path, bytes);
+        services.QueueOpenAnswer(ScriptedServices::DialogAnswer::Choose(path, kFormatGeografAll));
+        form->showStartDataDialog = [](FormLumetraSystemAuswahl& dialog) {
+            dialog.Timer1.Fire();
+            dialog.Startsys.Select(0);
+            dialog.StartAbbildung.Select(0);
+            dialog.cmdLaden.Click();
+        };
+        Controls().Coolbar2.ClickButton(kBtnDbOeffnen);
+        ASSERT_EQ(services.MessageTexts().join(u'|'), QString());
+    }
+
+    // The export road with the columns and the file type, into a file of the user's folder.
+    QString Export(const QString& columns, int type, const QString& name) {
+        form->State().ExportSpaltenNr = columns;
+        const QString path = userFolder.filePath(name);
+        services.QueueSaveAnswer(ScriptedServices::DialogAnswer::Choose(path, type));
+        DatenExportieren(Controls(), form->State());
+        return path;
+    }
+
+    // A column of the point grid as shown, trimmed, joined by ",".
+    QString Shown(const QString& key) {
+        QStringList cells;
+        for (int row = 1; row <= Points().RowCount(); ++row)
+            cells << Points().CellText(row, key).trimmed();
+        return cells.join(u',');
+    }
+
+    // A click on the header of the column, on screen.
+    void ClickHeader(const QString& key) {
+        QTableView* table = window->ViewOf(Points())->Table();
+        QHeaderView* header = table->horizontalHeader();
+        const int section = Points().ColumnIndex(key) - 1;
+        table->scrollTo(table->model()->index(0, section));
+        const QPoint point(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                           header->height() / 2);
+        // The import's tail leaves a list dropped down; a click elsewhere would first close it.
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, point);
+    }
+
+    QTemporaryDir userFolder;
+};
+
+// All five grids take edits in place and all but the coordinate-system table several selected rows; the
+// point grid has check boxes, columns the user can drag and sorting by its column headers.
+TEST_F(PointGrid, SettingsOfTheInitialLayout) {
+    MainWindowControls& c = Controls();
+    for (Grid* grid : c.TabGrids()) {
+        const bool several = grid != &c.GridKoordSys;
+        EXPECT_EQ(grid->MultiSelect(), several) << grid->Name().toStdString();
+        EXPECT_EQ(window->ViewOf(*grid)->Table()->selectionMode(),
+                  several ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection)
+            << grid->Name().toStdString();
+    }
+    EXPECT_TRUE(c.GridKooDb.CheckBoxes());
+    EXPECT_TRUE(c.GridKooDb.ColumnsMovable());
+    EXPECT_TRUE(c.GridKooDb.AutoSort());
+    EXPECT_TRUE(c.GridKooDb.CaptionVisible());
+    for (Grid* grid : {&c.GridKoordSys, &c.GridTrafoSys, &c.GridNTv2Sys, &c.GridGeoidmodell})
+        EXPECT_FALSE(grid->AutoSort()) << grid->Name().toStdString();
+}
+
+TEST_F(PointGrid, SortingChangesTheDisplayAndTheSpreadsheetOnly) {
+    Import(
+        "10 K 32500300 5600100 80.5\r\n"
+        "2 b 32500100.5 5600300 81\r\n"
+        "3 A 32500200 5600200 82\r\n"
+        "11 b 32500100.50 5600400 83\r\n");
+    EXPECT_EQ(Shown("Punkt"), "2,3,10,11");
+
+    ClickHeader("sYe");  // easting, as numbers; 2 and 11 tie and keep the table's order
+    EXPECT_EQ(Shown("Punkt"), "2,11,3,10");
+    ClickHeader("sYe");
+    EXPECT_EQ(Shown("Punkt"), "10,3,2,11");
+    ClickHeader("C");  // code, as texts ignoring case
+    EXPECT_EQ(Shown("C"), "A,b,b,K");
+
+    // The spreadsheet writes the rows as the grid shows them; the text export the table in stored order.
+    const QString xls = Export(QStringLiteral("1,2"), kExportXls, QStringLiteral("punkte.xls"));
+    QString rows;
+    for (const QString& row :
+         {QStringLiteral("3\tA"), QStringLiteral("2\tb"), QStringLiteral("11\tb"), QStringLiteral("10\tK")})
+        rows += AlignedPointNumber(row.section(u'\t', 0, 0)) + u'\t' + row.section(u'\t', 1) + u'\n';
+    EXPECT_EQ(ReadWorkbook(xls), rows);
+    const QString text = Export(QStringLiteral("1,2"), kExportAscii, QStringLiteral("punkte.pkt"));
+    EXPECT_EQ(ReadBytes(text), "10 K\r\n2 b\r\n3 A\r\n11 b\r\n");
+
+    // While a command runs, a click on a header sorts nothing.
+    form->RunCommand([&] { ClickHeader("sZe"); });
+    EXPECT_EQ(Points().SortColumn(), Points().ColumnIndex(QStringLiteral("C")));
+
+    // The next import binds the grid sorted by point number again.
+    Import("7 x 32500000 5600000 1\r\n5 y 32500001 5600001 2\r\n");
+    EXPECT_EQ(Points().SortColumn(), 0);
+    EXPECT_EQ(Shown("Punkt"), "5,7");
+}
+
+}  // namespace
+}  // namespace vermalto
