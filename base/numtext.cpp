@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -190,43 +191,65 @@ bool ToFast15(double value, Fast15& out) {
 }
 
 // Writes `value` in decimal digits, at least `width` of them, before `end`; returns the first digit.
-char16_t* PutDigitsBackwards(char16_t* end, std::uint64_t value, int width) {
+char* PutDigitsBackwards(char* end, std::uint64_t value, int width) {
     do {
-        *--end = static_cast<char16_t>(u'0' + value % 10);
+        *--end = static_cast<char>('0' + value % 10);
         value /= 10;
         --width;
     } while (value > 0 || width > 0);
     return end;
 }
 
-QString FastNumText(const Fast15& f) {
-    if (f.digits == 0) return QStringLiteral("0");
+// Copies the text that ends at `end` and begins at `begin` to `out`; returns its length.
+std::size_t CopyOut(const char* begin, const char* end, char* out) {
+    const auto size = static_cast<std::size_t>(end - begin);
+    std::memcpy(out, begin, size);
+    return size;
+}
+
+// The plain number text of a value of the fast path, written to `out`; returns its length.
+std::size_t FastNumChars(const Fast15& f, char* out) {
+    if (f.digits == 0) {
+        out[0] = '0';
+        return 1;
+    }
     std::uint64_t digits = f.digits;
     int count = kSignificant;
     while (digits % 10 == 0) {
         digits /= 10;
         --count;
     }
-    std::array<char16_t, 48> buf{};
-    char16_t* const end = buf.data() + buf.size();
-    char16_t* begin = nullptr;
+    std::array<char, 48> buf{};
+    char* const end = buf.data() + buf.size();
+    char* begin = nullptr;
     const int decimals = count - 1 - f.exp10;  // digits after the point
     if (decimals <= 0) {
         begin = PutDigitsBackwards(end, digits * kPow10Int[static_cast<std::size_t>(-decimals)], 1);
     } else if (f.exp10 < 0) {
         begin = PutDigitsBackwards(end, digits, count);
         for (int i = -f.exp10 - 1; i > 0; --i)
-            *--begin = u'0';
-        *--begin = u'.';
-        *--begin = u'0';
+            *--begin = '0';
+        *--begin = '.';
+        *--begin = '0';
     } else {
         const std::uint64_t scale = kPow10Int[static_cast<std::size_t>(decimals)];
         begin = PutDigitsBackwards(end, digits % scale, decimals);
-        *--begin = u'.';
+        *--begin = '.';
         begin = PutDigitsBackwards(begin, digits / scale, 1);
     }
-    if (f.negative) *--begin = u'-';
-    return QString(reinterpret_cast<const QChar*>(begin), static_cast<qsizetype>(end - begin));
+    if (f.negative) *--begin = '-';
+    return CopyOut(begin, end, out);
+}
+
+// The double that the text of a value of the fast path reads back as. The whole number of its 15 digits is
+// below 2^53 and the power of ten is exact, so one division (or multiplication) rounds correctly, as
+// reading the decimal text does.
+double FastValue(const Fast15& f) {
+    if (f.digits == 0) return 0.0;
+    const int k = kSignificant - 1 - f.exp10;
+    const double magnitude = k >= 0 ? static_cast<double>(f.digits) / kPow10[static_cast<std::size_t>(k)]
+                                    : static_cast<double>(f.digits) * kPow10[static_cast<std::size_t>(-k)];
+    return f.negative ? -magnitude : magnitude;
 }
 
 // round(|value| * 10^decimals) on the 15-digit value; false when it does not fit the fast path.
@@ -255,20 +278,21 @@ bool FastScaled(const Fast15& f, int decimals, HalfRule rule, std::uint64_t& out
     return true;
 }
 
-QString FastFixed(bool negative, std::uint64_t scaled, int decimals) {
-    std::array<char16_t, 48> buf{};
-    char16_t* const end = buf.data() + buf.size();
-    char16_t* begin = end;
+// The mask text of round(|value| * 10^decimals) = `scaled`, written to `out`; returns its length.
+std::size_t FastFixedChars(bool negative, std::uint64_t scaled, int decimals, char* out) {
+    std::array<char, 48> buf{};
+    char* const end = buf.data() + buf.size();
+    char* begin = end;
     if (decimals > 0) {
         const std::uint64_t scale = kPow10Int[static_cast<std::size_t>(decimals)];
         begin = PutDigitsBackwards(end, scaled % scale, decimals);
-        *--begin = u'.';
+        *--begin = '.';
         begin = PutDigitsBackwards(begin, scaled / scale, 1);
     } else {
         begin = PutDigitsBackwards(end, scaled, 1);
     }
-    if (negative && scaled != 0) *--begin = u'-';
-    return QString(reinterpret_cast<const QChar*>(begin), static_cast<qsizetype>(end - begin));
+    if (negative && scaled != 0) *--begin = '-';
+    return CopyOut(begin, end, out);
 }
 
 // Insert the decimal point into a scaled digit string; at least one integer digit.
@@ -286,30 +310,43 @@ bool AllZero(const std::string& s) {
     return true;
 }
 
-bool IsBlank(QChar c) {
-    return c == u' ' || c == u'\t';
+// The character of a text as a UTF-16 unit; a byte of UTF-8 beyond ASCII is no character the number rules
+// know, whatever it stands for, just as its UTF-16 unit would be none.
+char16_t Unit(QChar c) {
+    return c.unicode();
+}
+char16_t Unit(char c) {
+    return static_cast<unsigned char>(c);
+}
+
+template <typename Char>
+bool IsBlank(Char c) {
+    return Unit(c) == u' ' || Unit(c) == u'\t';
 }
 
 // Length of a number at the start of `s` (after the caller skipped blanks); 0 when there is none. An exponent
 // letter counts only with digits after it.
-qsizetype ScanNumber(QStringView s) {
-    const auto isDigit = [&s](qsizetype i) { return i < s.size() && s[i] >= u'0' && s[i] <= u'9'; };
-    qsizetype i = 0;
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
-    qsizetype mantissa_digits = 0;
+template <typename View>
+std::size_t ScanNumber(View s) {
+    const auto size = static_cast<std::size_t>(s.size());
+    const auto at = [&s](std::size_t i) { return Unit(s[static_cast<decltype(s.size())>(i)]); };
+    const auto isDigit = [&](std::size_t i) { return i < size && at(i) >= u'0' && at(i) <= u'9'; };
+    std::size_t i = 0;
+    if (i < size && (at(i) == u'+' || at(i) == u'-')) ++i;
+    std::size_t mantissa_digits = 0;
     for (; isDigit(i); ++i)
         ++mantissa_digits;
-    if (i < s.size() && s[i] == u'.') {
+    if (i < size && at(i) == u'.') {
         for (++i; isDigit(i); ++i)
             ++mantissa_digits;
     }
     if (mantissa_digits == 0) return 0;
-    if (i < s.size()) {
-        const char16_t e = s[i].unicode();
+    if (i < size) {
+        const char16_t e = at(i);
         if (e == u'e' || e == u'E' || e == u'd' || e == u'D') {
-            qsizetype j = i + 1;
-            if (j < s.size() && (s[j] == u'+' || s[j] == u'-')) ++j;
-            const qsizetype digits_start = j;
+            std::size_t j = i + 1;
+            if (j < size && (at(j) == u'+' || at(j) == u'-')) ++j;
+            const std::size_t digits_start = j;
             while (isDigit(j))
                 ++j;
             if (j > digits_start) i = j;
@@ -358,23 +395,57 @@ double ParseAscii(std::string_view ascii, bool& out_of_range) {
     return ascii[0] == '-' ? -value : value;
 }
 
-// Reads a number as ScanNumber found it: "+" dropped, every exponent letter as "e"; on the stack for the
-// usual lengths.
-double ParseNumber(QStringView number, bool& out_of_range) {
+// Reads the first `length` characters of a text, a number as ScanNumber found it: "+" dropped, every
+// exponent letter as "e"; on the stack for the usual lengths.
+template <typename View>
+double ParseNumber(View number, std::size_t length, bool& out_of_range) {
     std::array<char, 64> small{};
     std::string large;
     char* buf = small.data();
-    if (number.size() > static_cast<qsizetype>(small.size())) {
-        large.resize(static_cast<std::size_t>(number.size()));
+    if (length > small.size()) {
+        large.resize(length);
         buf = large.data();
     }
     std::size_t n = 0;
-    for (qsizetype i = 0; i < number.size(); ++i) {
-        const char16_t c = number[i].unicode();
+    for (std::size_t i = 0; i < length; ++i) {
+        const char16_t c = Unit(number[static_cast<decltype(number.size())>(i)]);
         if (i == 0 && c == u'+') continue;
         buf[n++] = (c == u'E' || c == u'd' || c == u'D') ? 'e' : static_cast<char>(c);
     }
     return ParseAscii(std::string_view(buf, n), out_of_range);
+}
+
+QStringView Tail(QStringView text, std::size_t from) {
+    return text.sliced(static_cast<qsizetype>(from));
+}
+std::string_view Tail(std::string_view text, std::size_t from) {
+    return text.substr(from);
+}
+
+template <typename View>
+double ValOf(View text) {
+    std::size_t i = 0;
+    const auto size = static_cast<std::size_t>(text.size());
+    while (i < size && IsBlank(text[static_cast<decltype(text.size())>(i)]))
+        ++i;
+    const View rest = Tail(text, i);
+    const std::size_t used = ScanNumber(rest);
+    if (used == 0) return 0.0;
+    bool out_of_range = false;
+    const double v = ParseNumber(rest, used, out_of_range);
+    if (out_of_range) throw Error::Overflow();
+    return v;
+}
+
+// CDbl of a text already trimmed; `shown` gives the text as a failure names it.
+template <typename View, typename Shown>
+double CDblOfTrimmed(View t, const Shown& shown) {
+    const std::size_t used = ScanNumber(t);
+    if (used == 0 || used != static_cast<std::size_t>(t.size())) throw Error::TypeMismatch(shown());
+    bool out_of_range = false;
+    const double v = ParseNumber(t, used, out_of_range);
+    if (out_of_range) throw Error::Overflow(shown());
+    return v;
 }
 
 template <typename Int>
@@ -394,34 +465,94 @@ std::int32_t CheckedWhole(double r) {
 
 }  // namespace
 
-QString NumText(double value) {
-    Fast15 f;
-    if (ToFast15(value, f)) return FastNumText(f);
+namespace {
+
+// The general conversion of NumText for the values the fast path leaves, written to `out`.
+std::size_t GeneralNumChars(double value, char* out) {
     const Decimal15 d = CheckedDecimal15(value);
-    if (d.zero) return QStringLiteral("0");
+    if (d.zero) {
+        out[0] = '0';
+        return 1;
+    }
     int last = kSignificant - 1;
     while (last > 0 && d.digits[last] == '0')
         --last;
-    std::string out;
-    if (d.negative) out.push_back('-');
+    char* p = out;
+    if (d.negative) *p++ = '-';
     if (d.exp10 < 0) {
-        out += "0.";
-        out.append(static_cast<size_t>(-d.exp10 - 1), '0');
-        out.append(d.digits.data(), last + 1);
+        *p++ = '0';
+        *p++ = '.';
+        p = std::fill_n(p, -d.exp10 - 1, '0');
+        p = std::copy_n(d.digits.data(), last + 1, p);
     } else {
         for (int i = 0; i <= std::max(last, d.exp10); ++i) {
-            if (i == d.exp10 + 1) out.push_back('.');
-            out.push_back(i < kSignificant ? d.digits[i] : '0');
+            if (i == d.exp10 + 1) *p++ = '.';
+            *p++ = i < kSignificant ? d.digits[i] : '0';
         }
     }
-    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+    return static_cast<std::size_t>(p - out);
+}
+
+double ReadBack(const char* text, std::size_t size) {
+    bool out_of_range = false;
+    return ParseAscii(std::string_view(text, size), out_of_range);
+}
+
+}  // namespace
+
+NumberText NumTextOf(double value) {
+    NumberText t;
+    Fast15 f;
+    if (ToFast15(value, f)) {
+        t.size_ = FastNumChars(f, t.chars_);
+        t.value_ = FastValue(f);
+    } else {
+        t.size_ = GeneralNumChars(value, t.chars_);
+        t.value_ = ReadBack(t.chars_, t.size_);
+    }
+    return t;
+}
+
+NumberText FixedTextOf(double value, int decimals) {
+    NumberText t;
+    Fast15 f;
+    std::uint64_t scaled = 0;
+    if (ToFast15(value, f) && FastScaled(f, decimals, HalfRule::AwayFromZero, scaled)) {
+        t.size_ = FastFixedChars(f.negative, scaled, decimals, t.chars_);
+        if (scaled < (std::uint64_t{1} << 53)) {
+            // A whole number below 2^53 over an exact power of ten: correctly rounded, as reading the text.
+            const double magnitude =
+                static_cast<double>(scaled) / kPow10[static_cast<std::size_t>(std::max(decimals, 0))];
+            t.value_ = f.negative && scaled != 0 ? -magnitude : magnitude;
+        } else {
+            t.value_ = ReadBack(t.chars_, t.size_);
+        }
+        return t;
+    }
+    const Decimal15 d = CheckedDecimal15(value);
+    std::string text = PlaceDecimals(ScaledDigits(d, decimals, HalfRule::AwayFromZero), decimals);
+    if (d.negative && !AllZero(text)) text.insert(0, 1, '-');
+    t.size_ = std::min(text.size(), NumberText::kCapacity);
+    std::memcpy(t.chars_, text.data(), t.size_);
+    t.value_ = ReadBack(t.chars_, t.size_);
+    return t;
+}
+
+QString NumText(double value) {
+    char chars[NumberText::kCapacity];
+    Fast15 f;
+    const std::size_t size = ToFast15(value, f) ? FastNumChars(f, chars) : GeneralNumChars(value, chars);
+    return QString::fromLatin1(chars, static_cast<qsizetype>(size));
 }
 
 QString FormatFixed(double value, int decimals) {
     Fast15 f;
     std::uint64_t scaled = 0;
-    if (ToFast15(value, f) && FastScaled(f, decimals, HalfRule::AwayFromZero, scaled))
-        return FastFixed(f.negative, scaled, decimals);
+    if (ToFast15(value, f) && FastScaled(f, decimals, HalfRule::AwayFromZero, scaled)) {
+        char chars[48];
+        return QString::fromLatin1(
+            chars, static_cast<qsizetype>(FastFixedChars(f.negative, scaled, decimals, chars)));
+    }
     const Decimal15 d = CheckedDecimal15(value);
     std::string text = PlaceDecimals(ScaledDigits(d, decimals, HalfRule::AwayFromZero), decimals);
     if (d.negative && !AllZero(text)) text.insert(0, 1, '-');
@@ -452,16 +583,7 @@ double Round(double value, int decimals) {
 }
 
 double Val(QStringView text) {
-    qsizetype i = 0;
-    while (i < text.size() && IsBlank(text[i]))
-        ++i;
-    const QStringView rest = text.sliced(i);
-    const qsizetype used = ScanNumber(rest);
-    if (used == 0) return 0.0;
-    bool out_of_range = false;
-    const double v = ParseNumber(rest.first(used), out_of_range);
-    if (out_of_range) throw Error::Overflow();
-    return v;
+    return ValOf(text);
 }
 
 bool StartsWithNumber(QStringView text) {
@@ -473,13 +595,29 @@ bool StartsWithNumber(QStringView text) {
 
 double CDbl(QStringView text) {
     const QStringView t = text.trimmed();
-    const qsizetype used = ScanNumber(t);
     // The text comes from outside (a field of a file): the message quotes it cut short and printable.
-    if (used == 0 || used != t.size()) throw Error::TypeMismatch(MessageQuote(t));
-    bool out_of_range = false;
-    const double v = ParseNumber(t, out_of_range);
-    if (out_of_range) throw Error::Overflow(MessageQuote(t));
-    return v;
+    return CDblOfTrimmed(t, [t] { return MessageQuote(t); });
+}
+
+double Val(std::string_view utf8) {
+    return ValOf(utf8);
+}
+
+double CDbl(std::string_view utf8) {
+    // Beyond ASCII, blanks of other kinds count in the trimming: the text goes the way of every text.
+    for (const char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return CDbl(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::size_t begin = 0;
+    std::size_t end = utf8.size();
+    while (begin < end && isSpace(utf8[begin]))
+        ++begin;
+    while (end > begin && isSpace(utf8[end - 1]))
+        --end;
+    const std::string_view t = utf8.substr(begin, end - begin);
+    return CDblOfTrimmed(
+        t, [t] { return MessageQuote(QString::fromLatin1(t.data(), static_cast<qsizetype>(t.size()))); });
 }
 
 std::int32_t CLng(double value) {

@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace vermalto {
 
@@ -26,6 +28,33 @@ QString FormatFixed(double value, int decimals);
 // The same by the mask text ("0.0", "0.000", "0.0000", "0.00000", "0.000000"; "0" gives no decimals).
 QString FormatMask(double value, QStringView mask);
 
+// A number text in a buffer of its own: the ASCII text NumText or FormatFixed writes for a number, and the
+// double that text reads back as (what CDbl gives for it), so that a value handed on to the next step needs
+// no reading of the text just written. Nothing is allocated.
+class NumberText {
+  public:
+    // The longest text: "-0.", 323 zeros and 15 digits, the plain text of the smallest subnormal.
+    static constexpr std::size_t kCapacity = 344;
+
+    std::string_view text() const { return {chars_, size_}; }
+    // The number CDbl reads from text().
+    double value() const { return value_; }
+    QString ToString() const { return QString::fromLatin1(chars_, static_cast<qsizetype>(size_)); }
+
+  private:
+    friend NumberText NumTextOf(double value);
+    friend NumberText FixedTextOf(double value, int decimals);
+
+    char chars_[kCapacity];
+    std::size_t size_ = 0;
+    double value_ = 0;
+};
+
+// NumText(value) and FormatFixed(value, decimals) (decimals 0 to 15) into a NumberText; the same texts and
+// the same failures.
+NumberText NumTextOf(double value);
+NumberText FixedTextOf(double value, int decimals);
+
 // Round to `decimals` decimals (0 to 15), halves to even on the 15-digit value.
 double Round(double value, int decimals = 0);
 
@@ -39,6 +68,9 @@ bool StartsWithNumber(QStringView text);
 // Strict conversions: the whole text (blanks around it allowed) must be a number, otherwise
 // Error::TypeMismatch; values beyond the double range give Error::Overflow, values too small for it 0.
 double CDbl(QStringView text);
+// The same for a text in UTF-8 (a stored field as the database engine gives it).
+double Val(std::string_view utf8);
+double CDbl(std::string_view utf8);
 // Double to whole numbers, halves to even; out of range or not finite gives Error::Overflow.
 std::int32_t CLng(double value);
 std::int16_t CInt(double value);

@@ -1,6 +1,8 @@
 // The fast paths of the number texts against the general conversion they replace for the usual values: the
 // general conversion is kept here as the reference, and both must give the same texts, the same doubles
 // (sign of zero included) and the same failures on some million values around every edge of the fast path.
+// The texts written into a buffer must be the same texts, and the number they carry must be the one that
+// reading the text gives; the readers of UTF-8 texts must read what the readers of QString read.
 
 #include "base/errors.h"
 #include "base/numtext.h"
@@ -252,14 +254,27 @@ std::vector<double> RandomValues(std::mt19937_64& random, int count) {
     return values;
 }
 
+// A text with the bits of the number it reads back as, or the kind of its failure.
+std::string TextAndReading(const std::string& text) {
+    return text.rfind("error", 0) == 0 ? text : text + " " + Bits(CDbl(QString::fromStdString(text)));
+}
+
+std::string Buffered(const NumberText& text) {
+    return std::string(text.text()) + " " + Bits(text.value());
+}
+
 void ExpectSame(double v, int decimals) {
     const std::string fast_text = Outcome([&] { return NumText(v).toStdString(); });
     const std::string ref_text = Outcome([&] { return reference::NumText(v); });
     ASSERT_EQ(fast_text, ref_text) << "NumText " << Bits(v);
+    ASSERT_EQ(Outcome([&] { return Buffered(NumTextOf(v)); }), TextAndReading(ref_text))
+        << "NumTextOf " << Bits(v);
     const int mask = decimals % 7;
-    ASSERT_EQ(Outcome([&] { return FormatFixed(v, mask).toStdString(); }),
-              Outcome([&] { return reference::FormatFixed(v, mask); }))
+    const std::string ref_fixed = Outcome([&] { return reference::FormatFixed(v, mask); });
+    ASSERT_EQ(Outcome([&] { return FormatFixed(v, mask).toStdString(); }), ref_fixed)
         << "FormatFixed " << ref_text << " " << mask;
+    ASSERT_EQ(Outcome([&] { return Buffered(FixedTextOf(v, mask)); }), TextAndReading(ref_fixed))
+        << "FixedTextOf " << ref_text << " " << mask;
     const int places = decimals % 16;
     ASSERT_EQ(Outcome([&] { return Bits(Round(v, places)); }),
               Outcome([&] { return Bits(reference::Round(v, places)); }))
@@ -270,6 +285,8 @@ void ExpectSame(double v, int decimals) {
         std::from_chars(ref_text.data(), ref_text.data() + ref_text.size(), read);
         ASSERT_EQ(Bits(CDbl(text)), Bits(read)) << ref_text;
         ASSERT_EQ(Bits(Val(QStringLiteral(" \t") + text + QStringLiteral("E0x"))), Bits(read)) << ref_text;
+        ASSERT_EQ(Bits(CDbl(std::string_view(ref_text))), Bits(read)) << ref_text;
+        ASSERT_EQ(Bits(Val(std::string_view(" \t" + ref_text + "E0x"))), Bits(read)) << ref_text;
     }
 }
 
@@ -284,6 +301,33 @@ TEST(NumberTextsFastPath, SameAsTheGeneralConversion) {
     int i = 0;
     for (const double v : RandomValues(random, 1000000))
         ExpectSame(v, i++);
+}
+
+// The kind and description of a failure, or the bits of the number read.
+template <typename Call>
+std::string Reading(const Call& call) {
+    try {
+        return Bits(call());
+    } catch (const Error& e) {
+        return "error " + std::to_string(static_cast<int>(e.kind())) + " " + e.description().toStdString();
+    }
+}
+
+TEST(NumberTextsFastPath, Utf8ReadersReadAsTheTextReaders) {
+    // Blanks of every kind, signs, exponent letters, texts that are no numbers and texts beyond ASCII.
+    const char* const kTexts[] = {"",           " ",       "12.5",
+                                  " \t-0.5e3x", "+.5",     "-.",
+                                  "1d2",        "1E+",     "\r\n 42 \v",
+                                  "4 2",        "Fehler",  "1e400",
+                                  "-1e-400",    "0.00",    "\u00a0 7.25\u00a0",
+                                  "7.25\u00b0", "\u00b07", "\u2003-3\u2003",
+                                  "1\u00a0000", "52°30'",  "99999999999999999999999"};
+    for (const char* text : kTexts) {
+        const QString wide = QString::fromUtf8(text);
+        const std::string_view utf8(text);
+        EXPECT_EQ(Reading([&] { return Val(utf8); }), Reading([&] { return Val(wide); })) << text;
+        EXPECT_EQ(Reading([&] { return CDbl(utf8); }), Reading([&] { return CDbl(wide); })) << text;
+    }
 }
 
 }  // namespace
