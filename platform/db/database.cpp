@@ -166,24 +166,10 @@ std::size_t NarrowAscii(const char16_t* in, char* out, std::size_t size) {
 
 }  // namespace
 
-void BindValue(sqlite3_stmt* statement, int parameter, const Value& value, std::string& scratch) {
-    switch (value.kind()) {
-        case Value::Kind::Null:
-            sqlite3_bind_null(statement, parameter);
-            return;
-        case Value::Kind::Integer:
-            sqlite3_bind_int64(statement, parameter, value.integer());
-            return;
-        case Value::Kind::Real:
-            sqlite3_bind_double(statement, parameter, value.real());
-            return;
-        case Value::Kind::Text:
-            break;
-    }
+std::size_t ToUtf8(QStringView text, std::string& scratch) {
     // UTF-8 straight into the reused buffer: no allocation once the buffer has grown. Most texts are ASCII.
-    const QString& text = value.text();
     const auto size = static_cast<std::size_t>(text.size());
-    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.data());
     if (scratch.size() < 3 * size) scratch.resize(3 * size);
     char* out = scratch.data();
     // Runs of ASCII, the common case, eight units at a time; between them one character at a time.
@@ -213,8 +199,25 @@ void BindValue(sqlite3_stmt* statement, int parameter, const Value& value, std::
         }
         ++i;
     }
-    sqlite3_bind_text(statement, parameter, scratch.data(), static_cast<int>(out - scratch.data()),
-                      SQLITE_STATIC);
+    return static_cast<std::size_t>(out - scratch.data());
+}
+
+void BindValue(sqlite3_stmt* statement, int parameter, const Value& value, std::string& scratch) {
+    switch (value.kind()) {
+        case Value::Kind::Null:
+            sqlite3_bind_null(statement, parameter);
+            return;
+        case Value::Kind::Integer:
+            sqlite3_bind_int64(statement, parameter, value.integer());
+            return;
+        case Value::Kind::Real:
+            sqlite3_bind_double(statement, parameter, value.real());
+            return;
+        case Value::Kind::Text:
+            break;
+    }
+    const std::size_t size = ToUtf8(value.text(), scratch);
+    sqlite3_bind_text(statement, parameter, scratch.data(), static_cast<int>(size), SQLITE_STATIC);
 }
 
 Value ColumnValue(sqlite3_stmt* statement, int column) {

@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace vermalto::db {
@@ -40,10 +41,14 @@ namespace detail {
 struct DatabaseState;
 class RecordsetState;
 struct TableScanState;
+class TableWalkState;
+class TableAppendState;
 }  // namespace detail
 
 class Recordset;
+class TableAppend;
 class TableScan;
+class TableWalk;
 
 struct FieldDef {
     QString name;
@@ -107,6 +112,8 @@ class Database {
     // A forward-only, read-only pass over chosen fields of a table (see TableScan); not a cursor of
     // Recordsets().
     TableScan ScanTable(const QString& table, const QStringList& fields);
+    // Adds records to a table with the fields named once (see TableAppend).
+    TableAppend AppendTo(const QString& table, const QStringList& fields);
 
     friend bool operator==(const Database& a, const Database& b) { return a.state_ == b.state_; }
 
@@ -185,6 +192,11 @@ class Recordset {
     bool Seek(QStringView comparison, const Value& key);
     bool NoMatch() const;
 
+    // Table cursors only. A walk over every record in the cursor's order, from the first, that reads the
+    // fields `reads` and rewrites the fields `writes` (see TableWalk). The cursor follows the walk: each
+    // record the walk reaches becomes the cursor's current record.
+    TableWalk Walk(const QStringList& reads, const QStringList& writes);
+
     friend bool operator==(const Recordset& a, const Recordset& b) { return a.state_ == b.state_; }
 
     // For the engine itself.
@@ -241,6 +253,91 @@ class TableScan {
 // database, or the system failed to read or write it. A table, field or record that is not there, a value
 // of the wrong type, a closed handle or a full disk is no such failure.
 bool IsFileFault(const vermalto::Error& failure);
+
+// A declared walk of a table cursor: the way to rewrite every record of a table fast. The fields it reads
+// and the fields it writes are named once; the walk reads the current record's read fields and writes the
+// fields set since the last Update, with their texts bound as the UTF-8 bytes they are, and moves on
+// without seeking the record again. A step and a write cost about what the engine's own statements cost.
+//
+// Order: the cursor's order when the walk was made (the order of addition, or its index's), from the first
+// record. A walk that writes the field of that index may meet a record twice.
+//
+// Fields are named as for Recordset::Field (ignoring case); read fields by their 0-based position in the
+// reads, written ones by their position in the writes. Reads may name a field twice, writes may not, and
+// only text fields can be written (more than 64 are refused). Unknown fields are engine errors.
+//
+// The cursor: while the walk is on a record, the cursor stands on it too, so reading any field, Edit and
+// Update through the cursor work on that record, and MoveNext moves on after it. Closing the cursor or its
+// database ends the walk; using it then fails with the engine error of a closed handle. Writes join the
+// database's batch of writes, as the cursor's do.
+class TableWalk {
+  public:
+    TableWalk();
+    ~TableWalk();
+    TableWalk(TableWalk&&) noexcept;
+    TableWalk& operator=(TableWalk&&) noexcept;
+
+    // Makes the next record current (the first one on the first call): false when there is none, then and
+    // on every later call. Changes set and not saved are dropped.
+    bool Next();
+
+    // The read field of the current record holds no value.
+    bool IsNull(int read) const;
+    // The read field of the current record as UTF-8 text, as Value::textOrEmpty gives it (numbers as plain
+    // number text, no value as the empty text). Valid until the next step or Update.
+    std::string_view Utf8(int read);
+
+    // Sets a written field of the current record: to the text of these UTF-8 bytes (copied), to a text, or
+    // to no value. A field not set keeps its stored value.
+    void SetText(int write, std::string_view utf8);
+    void SetText(int write, QStringView text);
+    void SetNull(int write);
+    // Saves the fields set since the last Update (nothing, when none was set). A record deleted meanwhile
+    // fails with "Datensatz ist gelöscht".
+    void Update();
+
+    // Ends the walk early; Next then returns false. Closing a closed or empty walk does nothing.
+    void Close() noexcept;
+
+    // For the engine itself.
+    explicit TableWalk(std::unique_ptr<detail::TableWalkState> state);
+
+  private:
+    detail::TableWalkState& Use() const;
+
+    std::unique_ptr<detail::TableWalkState> state_;
+};
+
+// Appends records to a table with the fields named once, their texts bound as the UTF-8 bytes they are:
+// the way to fill a table fast. Each record holds the values set since the last Append; the other fields
+// hold no value. A field of the primary index must be set, as for Recordset::Update. Texts go to text
+// fields, whole numbers to whole-number fields (32 bit; outside that range they overflow); other kinds are
+// a type mismatch. Closing the database ends it, as it closes cursors. Writes join the batch of writes.
+class TableAppend {
+  public:
+    TableAppend();
+    ~TableAppend();
+    TableAppend(TableAppend&&) noexcept;
+    TableAppend& operator=(TableAppend&&) noexcept;
+
+    int FieldCount() const;
+    // Sets a field (by its 0-based position in the named fields) of the record being built.
+    void SetText(int field, std::string_view utf8);
+    void SetText(int field, QStringView text);
+    void SetInteger(int field, std::int64_t value);
+    void SetNull(int field);
+    // Adds the record; the next one starts with no field set.
+    void Append();
+    void Close() noexcept;
+
+    // For the engine itself.
+    explicit TableAppend(std::unique_ptr<detail::TableAppendState> state);
+
+  private:
+    detail::TableAppendState& Use() const;
+
+    std::unique_ptr<detail::TableAppendState> state_;
+};
 
 // Closes every open cursor and database, newest first.
 void CloseAll();

@@ -38,6 +38,9 @@ Error InvalidArgument(const QString& detail);
 QString QuoteName(const QString& name);
 FieldType FieldTypeOfDeclaration(const char* declared);
 
+// Writes the UTF-8 bytes of a text to the start of `scratch` (grown when needed, never shrunk); returns their
+// number. ASCII is copied eight characters at a time.
+std::size_t ToUtf8(QStringView text, std::string& scratch);
 // Binds a value to a statement parameter. Texts go through `scratch` (reused, so no allocation once it has
 // grown), which must stay unchanged until the statement has run.
 void BindValue(sqlite3_stmt* statement, int parameter, const Value& value, std::string& scratch);
@@ -48,6 +51,11 @@ Value ColumnValue(sqlite3_stmt* statement, int column);
 // with an optional "." and fraction, and an optional exponent ("E", "e", "D" or "d" with digits), as CDbl
 // reads numbers; a number too large for a double reads as infinity, one too small as 0.
 bool NumberOfText(std::string_view utf8, double& value);
+
+// A result column as UTF-8 text, as Value::textOrEmpty gives it: a number as its plain number text, written
+// into `number` (reused); no value as the empty text. `textOnly`: the column's field is a text field, whose
+// values the engine never stores as numbers. Valid until the statement steps or `number` changes.
+std::string_view ColumnUtf8(sqlite3_stmt* statement, int column, bool textOnly, std::string& number);
 
 // Finds field names ignoring case; the hint makes reading or writing the fields in their order cheap.
 class FieldLookup {
@@ -203,6 +211,17 @@ class RecordsetState {
     virtual QString Index() const { return {}; }
     virtual bool Seek(QStringView, const Value&) { throw Unsupported(); }
     virtual bool NoMatch() const { return false; }
+
+    // Table cursors only: what a declared walk of the cursor needs. The table, and the order of the cursor
+    // as an ORDER BY clause over the table's columns and rowid.
+    virtual std::shared_ptr<const TableInfo> Table() const { throw Unsupported(); }
+    virtual QString OrderClause() const { throw Unsupported(); }
+    // Makes the record of that rowid current, as a walk of the cursor reached it: a pending change is
+    // dropped, reads fetch the record by its rowid, and the next move goes on after it.
+    virtual void Follow(std::int64_t) { throw Unsupported(); }
+
+    Connection& Engine() const { return connection(); }
+    const std::shared_ptr<DatabaseState>& Database() const { return database_; }
 
   protected:
     Connection& connection() const { return *database_->connection; }

@@ -114,6 +114,10 @@ class TableCursor final : public RecordsetState {
         switch (position_) {
             case Position::Row:
             case Position::Deleted:
+                if (followed_) {
+                    ResumeAfterFollowed();
+                    return;
+                }
                 if (!walk_) throw Error::NoCurrentRecord();
                 StepWalk();
                 return;
@@ -318,6 +322,20 @@ class TableCursor final : public RecordsetState {
 
     bool NoMatch() const override { return noMatch_; }
 
+    std::shared_ptr<const TableInfo> Table() const override { return info_; }
+    QString OrderClause() const override { return OrderBy(false); }
+
+    void Follow(std::int64_t rowid) override {
+        CancelUpdate();
+        if (walk_) GiveBack(connection(), walk_);
+        row_ = nullptr;
+        rowid_ = rowid;
+        position_ = Position::Row;
+        bof_ = eof_ = false;
+        noMatch_ = false;
+        followed_ = true;
+    }
+
   protected:
     void ReleaseStatements() noexcept override {
         Connection& connection = this->connection();
@@ -353,6 +371,7 @@ class TableCursor final : public RecordsetState {
         Connection& connection = this->connection();
         GiveBack(connection, walk_);
         row_ = nullptr;
+        followed_ = false;
         walk_ = Borrow(connection, sql);
         if (key) BindValue(walk_.get(), 1, *key, scratch_.back());
     }
@@ -384,11 +403,33 @@ class TableCursor final : public RecordsetState {
         return false;
     }
 
+    // MoveNext from a record a walk reached: a walk of its own from the record after it in the cursor's
+    // order (after its key and then its rowid; records without a key come first).
+    void ResumeAfterFollowed() {
+        const std::int64_t rowid = rowid_;
+        const Value self(static_cast<long long>(rowid));
+        if (!index_) {
+            StartWalk(Select(QStringLiteral("0")) + QStringLiteral(" WHERE rowid > ?1") + OrderBy(false),
+                      &self);
+        } else {
+            const Value key = ColumnValue(CurrentRow(), kFirstField + index_->field);
+            const QString field = IndexField();
+            const QString after = key.isNull()
+                                      ? field + QStringLiteral(" IS NOT NULL OR (") + field +
+                                            QStringLiteral(" IS NULL AND rowid > ?1)")
+                                      : QStringLiteral("(") + field + QStringLiteral(", rowid) > (?2, ?1)");
+            StartWalk(Select(QStringLiteral("0")) + QStringLiteral(" WHERE ") + after + OrderBy(false),
+                      &self);
+            if (!key.isNull()) BindValue(walk_.get(), 2, key, scratch_.back());
+        }
+        StepWalk();
+    }
+
     sqlite3_stmt* CurrentRow() {
         if (position_ == Position::Deleted) throw RecordDeleted();
         if (position_ != Position::Row) throw Error::NoCurrentRecord();
         Connection& connection = this->connection();
-        if (rowGeneration_ == connection.generation()) return row_;
+        if (row_ && rowGeneration_ == connection.generation()) return row_;
         if (!fetch_)
             fetch_ = Borrow(connection, Select(QStringLiteral("0")) + QStringLiteral(" WHERE rowid = ?1"));
         sqlite3_reset(fetch_.get());
@@ -454,6 +495,7 @@ class TableCursor final : public RecordsetState {
     bool bof_ = false;
     bool eof_ = false;
     bool noMatch_ = false;
+    bool followed_ = false;  // the current record is one a walk reached; walk_ is not on it
     std::int64_t rowid_ = 0;
     Borrowed walk_;
     sqlite3_stmt* row_ = nullptr;

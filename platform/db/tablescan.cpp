@@ -10,6 +10,36 @@ namespace vermalto::db {
 
 namespace detail {
 
+std::string_view ColumnUtf8(sqlite3_stmt* statement, int column, bool textOnly, std::string& number) {
+    const auto text = [statement, column] {
+        return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                                static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+    };
+    // A text field needs no look at the type: its text, or no text for no value.
+    if (textOnly) return text();
+    switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER: {
+            // The digits of QString::number, written into the reused buffer.
+            number.resize(24);
+            const auto end =
+                std::to_chars(number.data(), number.data() + number.size(),
+                              static_cast<std::int64_t>(sqlite3_column_int64(statement, column)));
+            number.resize(static_cast<size_t>(end.ptr - number.data()));
+            return number;
+        }
+        case SQLITE_FLOAT: {
+            const NumberText plain = NumTextOf(sqlite3_column_double(statement, column));
+            number.assign(plain.text());
+            return number;
+        }
+        default:
+            break;
+    }
+    return text();
+}
+
 // One pass: its statement selects the chosen fields in rowid order; it goes back to the connection for
 // reuse when the pass ends.
 struct TableScanState {
@@ -121,31 +151,9 @@ bool TableScan::IsNull(int field) const {
 QUtf8StringView TableScan::Utf8(int field) {
     TableScanState& state = Use();
     sqlite3_stmt* row = state.Current(field);
-    const auto text = [row, field] {
-        return QUtf8StringView(reinterpret_cast<const char*>(sqlite3_column_text(row, field)),
-                               sqlite3_column_bytes(row, field));
-    };
-    // A text field needs no look at the type: its text, or no text for no value.
-    if (state.textOnly[static_cast<size_t>(field)]) return text();
-    std::string& number = state.numbers[static_cast<size_t>(field)];
-    switch (sqlite3_column_type(row, field)) {
-        case SQLITE_NULL:
-            return {};
-        case SQLITE_INTEGER: {
-            // The digits of QString::number, written into the field's reused buffer.
-            number.resize(24);
-            const auto end = std::to_chars(number.data(), number.data() + number.size(),
-                                           static_cast<std::int64_t>(sqlite3_column_int64(row, field)));
-            number.resize(static_cast<size_t>(end.ptr - number.data()));
-            return number;
-        }
-        case SQLITE_FLOAT:
-            number = NumText(sqlite3_column_double(row, field)).toStdString();
-            return number;
-        default:
-            break;
-    }
-    return text();
+    const std::string_view text = ColumnUtf8(row, field, state.textOnly[static_cast<size_t>(field)],
+                                             state.numbers[static_cast<size_t>(field)]);
+    return QUtf8StringView(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 qsizetype TableScan::AppendText(int field, QString& text) {
