@@ -68,44 +68,84 @@ double GradInRad(QStringView text) {
     return (degrees + minutes / 60.0 + seconds / 3600.0) * kPi / 180.0;
 }
 
+namespace {
+
+// An angle in decimal degrees as whole degrees, minutes and seconds rounded to five decimals (halves to
+// even, no carry into the minute).
+struct AngleParts {
+    double degrees;
+    double minutes;
+    double seconds;
+};
+
+AngleParts PartsOf(double degrees) {
+    RequireFinite(degrees);
+    const double d = std::floor(degrees);
+    const double m = std::floor((degrees - d) * 60.0);
+    return {d, m, Round(((degrees - d) * 60.0 - m) * 60.0, 5)};
+}
+
+// Writes the angle text of parts whose degrees are below 10^15 with integers, in the code units of `Char`
+// (UTF-16, or UTF-8 with the degree sign as two bytes), to `text`; returns its length. The same text as
+// AngleText gives, several times faster, for the two million points of a run.
+template <typename Char>
+std::size_t PutAngle(const AngleParts& parts, Char* text) {
+    std::size_t n = 0;
+    const auto put = [text, &n](long long value, int width) {
+        std::array<Char, 20> digits{};
+        int count = 0;
+        do {
+            digits[static_cast<std::size_t>(count++)] = static_cast<Char>('0' + value % 10);
+            value /= 10;
+        } while (value > 0 || count < width);
+        while (count > 0)
+            text[n++] = digits[static_cast<std::size_t>(--count)];
+    };
+    const long long wholeDegrees = std::llround(parts.degrees);
+    if (wholeDegrees < 0) text[n++] = static_cast<Char>('-');
+    put(wholeDegrees < 0 ? -wholeDegrees : wholeDegrees, 1);
+    if constexpr (sizeof(Char) == 1) {
+        text[n++] = static_cast<Char>(0xC2);
+        text[n++] = static_cast<Char>(0xB0);
+    } else {
+        text[n++] = static_cast<Char>(0x00B0);
+    }
+    put(std::llround(parts.minutes), 2);
+    text[n++] = static_cast<Char>('\'');
+    const long long fifthDecimals = std::llround(parts.seconds * 1e5);
+    put(fifthDecimals / 100000, 2);
+    text[n++] = static_cast<Char>('.');
+    put(fifthDecimals % 100000, 5);
+    text[n++] = static_cast<Char>('"');
+    return n;
+}
+
+constexpr double kIntegerDegrees = 1e15;
+
+}  // namespace
+
 QString RadInGrad(double rad) {
     return DezGradInGrad(rad * 180.0 / kPi);
 }
 
+void RadInGradUtf8(double rad, std::string& out) {
+    const AngleParts parts = PartsOf(rad * 180.0 / kPi);
+    if (std::abs(parts.degrees) < kIntegerDegrees) {
+        if (out.size() < 48) out.resize(48);
+        out.resize(PutAngle(parts, out.data()));
+        return;
+    }
+    out = AngleText(parts.degrees, parts.minutes, parts.seconds).toStdString();
+}
+
 QString DezGradInGrad(double degrees) {
-    RequireFinite(degrees);
-    const double d = std::floor(degrees);
-    const double m = std::floor((degrees - d) * 60.0);
-    const double s = Round(((degrees - d) * 60.0 - m) * 60.0, 5);
-    if (std::abs(d) < 1e15) {
-        // Whole degrees and minutes and seconds of five decimals, written with integers: the same text as
-        // AngleText gives, several times faster, for the two million points of a run.
-        std::array<char16_t, 40> text{};
-        std::size_t n = 0;
-        const auto put = [&text, &n](long long value, int width) {
-            std::array<char16_t, 20> digits{};
-            int count = 0;
-            do {
-                digits[static_cast<std::size_t>(count++)] = static_cast<char16_t>(u'0' + value % 10);
-                value /= 10;
-            } while (value > 0 || count < width);
-            while (count > 0)
-                text[n++] = digits[static_cast<std::size_t>(--count)];
-        };
-        const long long wholeDegrees = std::llround(d);
-        if (wholeDegrees < 0) text[n++] = u'-';
-        put(wholeDegrees < 0 ? -wholeDegrees : wholeDegrees, 1);
-        text[n++] = u'\u00B0';
-        put(std::llround(m), 2);
-        text[n++] = u'\'';
-        const long long fifthDecimals = std::llround(s * 1e5);
-        put(fifthDecimals / 100000, 2);
-        text[n++] = u'.';
-        put(fifthDecimals % 100000, 5);
-        text[n++] = u'"';
+    const AngleParts parts = PartsOf(degrees);
+    if (std::abs(parts.degrees) < kIntegerDegrees) {
+        std::array<char16_t, 48> text{};
+        const std::size_t n = PutAngle(parts, text.data());
         return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(n));
     }
-    return AngleText(d, m, s);
+    return AngleText(parts.degrees, parts.minutes, parts.seconds);
 }
 
 QString DezMinInGrad(QStringView text) {

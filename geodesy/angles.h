@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <string>
+
 namespace vermalto {
 
 // The program converts between degrees and radians with this literal, not with the exact π; every angle
@@ -30,6 +32,8 @@ double GradInRad(QStringView text);
 // Writes the angle text of an angle in radians (converted as rad × 180 / kPi).
 // Throws Error::Overflow for a value that is not finite.
 QString RadInGrad(double rad);
+// The same text in UTF-8, written into `out` (its content replaced; nothing allocated once it has grown).
+void RadInGradUtf8(double rad, std::string& out);
 
 // Writes the angle text of an angle in decimal degrees. The seconds are rounded to five decimals with
 // halves to even; there is no carry, so an angle less than 0.000005" below a whole minute is written with

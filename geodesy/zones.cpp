@@ -29,7 +29,10 @@ QStringList GaussKruegerZoneList() {
 }
 
 std::int32_t ErmittleZoneGeographisch(QStringView longitude, QStringView ellipsoidName) {
-    const double v = Val(longitude);
+    return ErmittleZoneGeographisch(Val(longitude), ellipsoidName);
+}
+
+std::int32_t ErmittleZoneGeographisch(double v, QStringView ellipsoidName) {
     if (IsUtm(ellipsoidName)) {
         if (v >= 18) return 21;
         if (v >= 12) return 15;

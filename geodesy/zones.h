@@ -32,6 +32,8 @@ QStringList GaussKruegerZoneList();  // "automatisch", "03/15", "06/25", ..., "2
 // Gauss-Krüger: from 19.5 on 21, 16.5 on 18, 13.5 on 15, 10.5 on 12, 7.5 on 9, 4.5 on 6, 1.5 on 3, below
 // 1.5 gives 0. Any other ellipsoid name gives 0. No message.
 std::int32_t ErmittleZoneGeographisch(QStringView longitude, QStringView ellipsoidName);
+// The same for the longitude as the number its text reads as.
+std::int32_t ErmittleZoneGeographisch(double longitude, QStringView ellipsoidName);
 
 // Central meridian from the first character of the easting's plain number text (metres, zone digit or
 // strip number in front). "GRS1980": "1" -> 3, "2" -> 9, "3" -> 15, "4" -> 21. "Krassowski", "Bessel":

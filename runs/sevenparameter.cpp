@@ -13,6 +13,8 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace vermalto {
@@ -50,15 +52,15 @@ QString ZoneMessage(std::int32_t previous, std::int32_t zone) {
 
 // Whether the text begins with a number as Val reads it (after blanks and tabs, an optional sign, digits
 // with an optional "." and fraction). A text without one is no coordinate, although Val reads it as 0.
-bool HasLeadingNumber(QStringView text) {
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+bool HasLeadingNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
         ++i;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
-    const auto isDigit = [&](qsizetype at) {
-        return at < text.size() && text[at] >= u'0' && text[at] <= u'9';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const auto isDigit = [&](std::size_t at) {
+        return at < text.size() && text[at] >= '0' && text[at] <= '9';
     };
-    return isDigit(i) || (i < text.size() && text[i] == u'.' && isDigit(i + 1));
+    return isDigit(i) || (i < text.size() && text[i] == '.' && isDigit(i + 1));
 }
 
 // The chosen catalogue row as the run reads it.
@@ -104,69 +106,20 @@ enum TargetField {
     kSZeZiel,
     kTargetFieldCount
 };
-constexpr std::array<QStringView, kTargetFieldCount> kTargetFieldNames = {
-    u"sXzZiel",   u"sYzZiel",   u"sZzZiel",      u"sHgZiel",      u"radBgZiel", u"radLgZiel",
-    u"BgDezZiel", u"LgDezZiel", u"BgDezSekZiel", u"LgDezSekZiel", u"sBgZiel",   u"sLgZiel",
-    u"Zone",      u"EllipsKO",  u"sXeZiel",      u"sYeZiel",      u"sZeZiel"};
+const QStringList kTargetFieldNames = {"sXzZiel",   "sYzZiel",   "sZzZiel",   "sHgZiel",      "radBgZiel",
+                                       "radLgZiel", "BgDezZiel", "LgDezZiel", "BgDezSekZiel", "LgDezSekZiel",
+                                       "sBgZiel",   "sLgZiel",   "Zone",      "EllipsKO",     "sXeZiel",
+                                       "sYeZiel",   "sZeZiel"};
+const QStringList kStartFieldNames = {"sXz", "sYz", "sZz"};
 
-using TargetTexts = std::array<QString, kTargetFieldCount>;
-
-// One point's target side, as the walk writes it: the texts of its target fields, all empty for a point
-// without start coordinates, and its zone and false easting.
-struct PointResult {
-    TargetTexts texts;
-    bool computed = false;
+// One point's zone and false easting on the target side.
+struct PointZone {
     std::int32_t zone = 0;
     double ellipsKO = 0;
 };
 
-// Steps 11.3 to 11.12 for one point with the start coordinates X, Y, Z.
-void ComputePoint(const SevenParameters& model, const TargetSystem& target, double X, double Y, double Z,
-                  PointResult& point) {
-    TargetTexts& out = point.texts;
-    // A value handed on to the next step is the number its text reads back as.
-    const GeoPoint result = model.Apply(X, Y, Z);
-    out[kSXzZiel] = NumText(result[0]);
-    out[kSYzZiel] = NumText(result[1]);
-    out[kSZzZiel] = NumText(result[2]);
-
-    const GeoPoint ell =
-        GeoZentToEll(CDbl(out[kSXzZiel]), CDbl(out[kSYzZiel]), CDbl(out[kSZzZiel]), target.a, target.e);
-    out[kRadBgZiel] = NumText(ell[0]);
-    out[kRadLgZiel] = NumText(ell[1]);
-    const double fi = CDbl(out[kRadBgZiel]);
-    const double lambda = CDbl(out[kRadLgZiel]);
-    out[kSHgZiel] = FormatFixed(ell[2], 4);
-    out[kBgDezZiel] = NumText(fi * 180 / kPi);
-    out[kLgDezZiel] = NumText(lambda * 180 / kPi);
-    out[kBgDezSekZiel] = NumText(3600 * fi * 180 / kPi);
-    out[kLgDezSekZiel] = NumText(3600 * lambda * 180 / kPi);
-    out[kSBgZiel] = RadInGrad(fi);
-    out[kSLgZiel] = RadInGrad(lambda);
-
-    // Every point gets the zone of its own longitude, read from the text just written.
-    TargetPlane plane = ToTargetPlane(target, out[kLgDezZiel], fi, lambda);
-    point.zone = plane.zone;
-    point.ellipsKO = plane.ellipsKO;
-    out[kZone] = NumText(point.zone);
-    out[kEllipsKO] = NumText(point.ellipsKO);
-    out[kSXeZiel] = std::move(plane.northing);
-    out[kSYeZiel] = std::move(plane.easting);
-    // The height read back and written with the same mask is the same text.
-    out[kSZeZiel] = out[kSHgZiel];
-    point.computed = true;
-}
-
-// The target side of a point from the texts of sXz, sYz, sZz.
-void ComputePoint(const SevenParameters& model, const TargetSystem& target,
-                  const std::array<QString, 3>& start, PointResult& point) {
-    // Without start coordinates there is nothing to carry over; the earth's centre is no point.
-    for (const QString& coordinate : start)
-        if (!HasLeadingNumber(coordinate)) return;
-    ComputePoint(model, target, Val(start[0]), Val(start[1]), Val(start[2]), point);
-}
-
-// The walk over table "Daten" (step 11): the shared cursor PunktRecordset edits every record in place.
+// The walk over table "Daten" (step 11): every record of the shared cursor PunktRecordset rewritten in
+// place, the start coordinates read and the target fields written as bytes.
 class PointWalk {
   public:
     PointWalk(MainWindowControls& c, SharedState& state, const SevenParameters& model,
@@ -179,39 +132,77 @@ class PointWalk {
         records.MoveFirst();
         c_.GridKooDb.SuspendRedraw(true);
         state_.ZeilenAnzahl = records.RecordCount();
-        ResolveFields(records);
+        db::TableWalk walk = records.Walk(kStartFieldNames, kTargetFieldNames);
 
         const std::int32_t count = state_.ZeilenAnzahl;
         for (std::int32_t i = 1; i <= count; ++i) {
             ZeigeFortschritt(state_.progress, i, 0, count, true, kProgressText);
-            records.Edit();
-            Point(records);
-            records.Update();
-            if (i != count) records.MoveNext();
+            if (!walk.Next()) throw Error::NoCurrentRecord();
+            Point(walk);
+            walk.Update();
         }
     }
 
   private:
-    void ResolveFields(const db::Recordset& records) {
-        for (int f = 0; f < kTargetFieldCount; ++f)
-            targetIndex_[static_cast<std::size_t>(f)] = records.FieldIndex(kTargetFieldNames[f]);
-        startIndex_ = {records.FieldIndex(u"sXz"), records.FieldIndex(u"sYz"), records.FieldIndex(u"sZz")};
+    void Point(db::TableWalk& walk) {
+        // Without start coordinates there is nothing to carry over; the earth's centre is no point.
+        for (int k = 0; k < 3; ++k) {
+            if (!HasLeadingNumber(walk.Utf8(k))) {
+                for (int f = 0; f < kTargetFieldCount; ++f)
+                    walk.SetText(f, std::string_view());
+                return;
+            }
+        }
+        ZoneChecks(ComputePoint(walk, Val(walk.Utf8(0)), Val(walk.Utf8(1)), Val(walk.Utf8(2))));
     }
 
-    void Point(db::Recordset& records) {
-        std::array<QString, 3> start;
-        for (std::size_t k = 0; k < start.size(); ++k)
-            start[k] = records.Field(startIndex_[k]).textOrEmpty();
-        PointResult point;
-        ComputePoint(model_, target_, start, point);
-        if (point.computed) ZoneChecks(point);
-        for (std::size_t f = 0; f < point.texts.size(); ++f)
-            records.SetField(targetIndex_[f], std::move(point.texts[f]));
+    // Steps 11.3 to 11.12 for one point with the start coordinates X, Y, Z. A value handed on to the next
+    // step is the number its text reads back as.
+    PointZone ComputePoint(db::TableWalk& walk, double X, double Y, double Z) {
+        const auto put = [&walk](TargetField field, const NumberText& text) {
+            walk.SetText(field, text.text());
+        };
+        const GeoPoint result = model_.Apply(X, Y, Z);
+        const NumberText x = NumTextOf(result[0]);
+        const NumberText y = NumTextOf(result[1]);
+        const NumberText z = NumTextOf(result[2]);
+        put(kSXzZiel, x);
+        put(kSYzZiel, y);
+        put(kSZzZiel, z);
+
+        const GeoPoint ell = GeoZentToEll(x.value(), y.value(), z.value(), target_.a, target_.e);
+        const NumberText radBg = NumTextOf(ell[0]);
+        const NumberText radLg = NumTextOf(ell[1]);
+        put(kRadBgZiel, radBg);
+        put(kRadLgZiel, radLg);
+        const double fi = radBg.value();
+        const double lambda = radLg.value();
+        const NumberText height = FixedTextOf(ell[2], 4);
+        put(kSHgZiel, height);
+        put(kBgDezZiel, NumTextOf(fi * 180 / kPi));
+        const NumberText lgDez = NumTextOf(lambda * 180 / kPi);
+        put(kLgDezZiel, lgDez);
+        put(kBgDezSekZiel, NumTextOf(3600 * fi * 180 / kPi));
+        put(kLgDezSekZiel, NumTextOf(3600 * lambda * 180 / kPi));
+        RadInGradUtf8(fi, angle_);
+        walk.SetText(kSBgZiel, angle_);
+        RadInGradUtf8(lambda, angle_);
+        walk.SetText(kSLgZiel, angle_);
+
+        // Every point gets the zone of its own longitude, read from the text just written.
+        const TargetPlane plane = ToTargetPlane(target_, lgDez.value(), fi, lambda);
+        put(kZone, NumTextOf(plane.zone));
+        put(kEllipsKO, NumTextOf(plane.ellipsKO));
+        put(kSXeZiel, plane.northing);
+        put(kSYeZiel, plane.easting);
+        // The height read back and written with the same mask is the same text.
+        put(kSZeZiel, height);
+        return {plane.zone, plane.ellipsKO};
     }
 
     // Steps 11.7, 11.8 and 11.13: the point's zone in the target record, the one warning at the first change
     // of zone, and the panels of the first point.
-    void ZoneChecks(const PointResult& point) {
+    void ZoneChecks(const PointZone& point) {
         EllipsoidDaten& b = state_.EllipsoidDatenB;
         b.Zone = point.zone;
         b.EllipsKO = point.ellipsKO;
@@ -229,8 +220,7 @@ class PointWalk {
     SharedState& state_;
     const SevenParameters& model_;
     const TargetSystem& target_;
-    std::array<int, kTargetFieldCount> targetIndex_{};
-    std::array<int, 3> startIndex_{};
+    std::string angle_;  // the angle text being written, reused
     bool computedBefore_ = false;
     bool zoneWarningShown_ = false;
     std::int32_t previousZone_ = 0;

@@ -12,18 +12,18 @@ TargetSystem PrepareTargetSystem(EllipsoidDaten& b) {
     return {b.A, b.E, b.M, b.Koeffizienten, b.Ellipsoidname, b.Ellipsoidname == u"WGS1984"};
 }
 
-TargetPlane ToTargetPlane(const TargetSystem& target, QStringView longitudeText, double fi, double lambda) {
+TargetPlane ToTargetPlane(const TargetSystem& target, double longitude, double fi, double lambda) {
     TargetPlane plane;
-    plane.zone = ErmittleZoneGeographisch(longitudeText, target.ellipsoidName);
+    plane.zone = ErmittleZoneGeographisch(longitude, target.ellipsoidName);
     plane.ellipsKO = ErmittleEllipsKO(plane.zone, target.ellipsoidName);
     const PlanePoint xy = GeographischInVerebnet(fi, lambda, target.a, target.e, target.coefficients,
                                                  target.m, plane.ellipsKO, plane.zone);
-    plane.northing = FormatFixed(xy[0], 4);
-    plane.easting = FormatFixed(xy[1], 4);
+    plane.northing = FixedTextOf(xy[0], 4);
+    plane.easting = FixedTextOf(xy[1], 4);
     if (target.utmZoneDigit) {
         // The UTM zone number minus 30 in front of the six-digit easting: 1,000,000 for meridian 3.
         const double offset = (plane.zone + 3) / 6.0 * 1000000;
-        plane.easting = FormatFixed(Val(plane.easting) + offset, 4);
+        plane.easting = FixedTextOf(plane.easting.value() + offset, 4);
     }
     return plane;
 }

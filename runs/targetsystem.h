@@ -2,6 +2,7 @@
 // The target side shared by the transformation runs: the constants of the target system taken once for a
 // walk, a point's place in the target plane, and the panels of the first point.
 
+#include "base/numtext.h"
 #include "foundation/ellipsoidrecord.h"
 #include "foundation/maincontrols.h"
 #include "geodesy/projection.h"
@@ -31,13 +32,13 @@ TargetSystem PrepareTargetSystem(EllipsoidDaten& b);
 struct TargetPlane {
     std::int32_t zone = 0;
     double ellipsKO = 0;
-    QString northing;
-    QString easting;
+    NumberText northing;
+    NumberText easting;
 };
 
-// fi, lambda: the point in radians; longitudeText: its longitude in degrees as the run wrote it, which
-// chooses the zone.
-TargetPlane ToTargetPlane(const TargetSystem& target, QStringView longitudeText, double fi, double lambda);
+// fi, lambda: the point in radians; longitude: its longitude in degrees as the text the run wrote reads,
+// which chooses the zone.
+TargetPlane ToTargetPlane(const TargetSystem& target, double longitude, double fi, double lambda);
 
 // The status panels of the target zone, scale and false easting, shown for the first point of a walk.
 void ShowTargetPanels(MainWindowControls& c, const EllipsoidDaten& b);

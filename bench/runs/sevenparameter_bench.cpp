@@ -1,8 +1,9 @@
 // The seven-parameter run ("Hin", the shipped set ETRS89 > DHDN) over 1,000,000 points in "Daten", beside
 // two floors measured in the same run on the same points:
-//   - the walk-and-rewrite floor: one pass over the table through the same engine API, reading the three
-//     start coordinates of each record and writing the same 17 target fields with texts the run wrote
-//     (taken from a warm-up run), with no geodesy;
+//   - the walk-and-rewrite floor: bare SQLite through its C API on the program's own point database (same
+//     schema, index, page size, settings and batches; bench/support/barewalk.h): one prepared SELECT of the
+//     three start coordinates in rowid order, each read as a number, and one prepared UPDATE by rowid of
+//     the same 17 target fields with UTF-8 texts the run wrote (taken from a warm-up run), no geodesy;
 //   - cct: the same start coordinates as text through PROJ's cct (Helmert, geographic on Bessel, one
 //     Gauss-Krüger strip), file to file.
 // The table is filled as the import fills it, and the point grid is bound to it as after an import. A
@@ -17,6 +18,7 @@
 #include "base/numtext.h"
 #include "base/services.h"
 #include "base/text.h"
+#include "bench/support/barewalk.h"
 #include "bench/support/pointtable.h"
 #include "bench/support/records.h"
 #include "bench/support/stopwatch.h"
@@ -52,15 +54,15 @@ namespace vermalto {
 namespace {
 
 constexpr int kRecords = VERMALTO_BENCH_RECORDS;
-constexpr std::size_t kPool = 256;  // texts per target field for the floor
+constexpr int kPool = 256;  // texts per target field for the floor
 
 using Clock = std::chrono::steady_clock;
 
-const std::array<QStringView, 17> kTargetFields = {
-    u"sXzZiel",   u"sYzZiel",   u"sZzZiel",      u"sHgZiel",      u"radBgZiel", u"radLgZiel",
-    u"BgDezZiel", u"LgDezZiel", u"BgDezSekZiel", u"LgDezSekZiel", u"sBgZiel",   u"sLgZiel",
-    u"Zone",      u"EllipsKO",  u"sXeZiel",      u"sYeZiel",      u"sZeZiel"};
-const std::array<QStringView, 3> kStartFields = {u"sXz", u"sYz", u"sZz"};
+const std::vector<std::string> kTargetFields = {
+    "sXzZiel",   "sYzZiel",   "sZzZiel",      "sHgZiel",      "radBgZiel", "radLgZiel",
+    "BgDezZiel", "LgDezZiel", "BgDezSekZiel", "LgDezSekZiel", "sBgZiel",   "sLgZiel",
+    "Zone",      "EllipsKO",  "sXeZiel",      "sYeZiel",      "sZeZiel"};
+const std::vector<std::string> kStartFields = {"sXz", "sYz", "sZz"};
 
 // A random point of the working area on GRS1980 as the import stores it (the start-side fields the run
 // does not read come from small pools: their content does not matter, their size does).
@@ -127,15 +129,21 @@ class Program {
         return span;
     }
 
-    // The floor: the same walk and the same writes, the texts taken from `pools`.
-    Span Floor(const TextPools<17>& pools, double& sum) {
+    // The floor: the same walk and the same writes in bare SQLite on the same file, the texts taken from
+    // `pools`.
+    Span Floor(const bare::Pools& pools, double& sum) {
+        bare::Database database(QFile::encodeName(state.PunktDatenbankPfad).toStdString());
         const Stopwatch stopwatch;
-        FloorWalk(state.PunktDatenbank, kStartFields, kTargetFields, pools, sum);
+        bare::PoolWalk(database, kStartFields, kTargetFields, pools, sum);
         return stopwatch.Elapsed();
     }
 
     // Texts the run wrote into the first records, per target field.
-    TextPools<17> TargetPools() { return FirstTexts(state.PunktDatenbank, kTargetFields, kPool); }
+    bare::Pools TargetPools() {
+        bare::Database database(QFile::encodeName(state.PunktDatenbankPfad).toStdString(),
+                                SQLITE_OPEN_READONLY);
+        return bare::FirstTexts(database, kTargetFields, kPool);
+    }
 
     // The start coordinates as cct reads them, one point per line.
     QString WriteStartText() {
@@ -248,7 +256,7 @@ Span Shortest(const Span& a, const Span& b) {
 void BM_SevenParameterRun(benchmark::State& bench) {
     Program program;
     program.Run();  // warm-up: every record gets its target texts
-    const TextPools<17> pools = program.TargetPools();
+    const bare::Pools pools = program.TargetPools();
     const QString startText = program.WriteStartText();
 
     constexpr double kNone = 1e300;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 namespace vermalto {
 namespace {
@@ -54,10 +55,23 @@ TEST(RadInGrad, ConvertsWithTheLiteralPi) {
     EXPECT_EQ(RadInGrad(-0.5 * kPi / 180), U("-1°30'00.00000\""));
 }
 
+// The UTF-8 form is the same text, on the integer path and beyond it, and replaces what its buffer held.
+TEST(RadInGrad, Utf8FormWritesTheSameText) {
+    std::string text = "a longer text that was there before the angle";
+    for (double degrees :
+         {52.5, -0.5, 0.0, -13.4, 52 + 59.0 / 60 + 59.999996 / 3600, 359.99999, -179.5, 2e15, -3e20}) {
+        const double rad = degrees * kPi / 180;
+        RadInGradUtf8(rad, text);
+        EXPECT_EQ(QString::fromStdString(text), RadInGrad(rad)) << degrees;
+    }
+}
+
 TEST(AngleTexts, NonFiniteAnglesAreAnOverflow) {
     for (double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         EXPECT_THROW(DezGradInGrad(v), Error);
         EXPECT_THROW(RadInGrad(-v), Error);
+        std::string text;
+        EXPECT_THROW(RadInGradUtf8(v, text), Error);
     }
 }
 
