@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <optional>
+#include <string_view>
 
 namespace vermalto {
 
@@ -39,30 +40,31 @@ ZoneMode ModeOf(const MainWindowControls& c) {
     }
 }
 
-// The fields of one side, by number, looked up once per call.
-struct SideFields {
-    int latitude;          // radians
-    int longitude;         // radians
-    int longitudeDegrees;  // decimal degrees, for the zone
-    int easting;
-    int northing;
-    int zone;
-    int falseEasting;
-};
+// The fields of one side: the walk reads the position and writes the zone, its false easting and the
+// plane coordinates (on the target side it also reads the stored easting).
+enum SideRead { kLatitude, kLongitude, kLongitudeDegrees, kStoredEasting };
+enum SideWrite { kZoneField, kFalseEasting, kEasting, kNorthing };
 
-SideFields FieldsOf(const db::Recordset& records, Side side) {
-    const bool start = side == Side::Start;
-    return {records.FieldIndex(start ? u"radBg" : u"radBgZiel"),
-            records.FieldIndex(start ? u"radLg" : u"radLgZiel"),
-            records.FieldIndex(start ? u"LgDez" : u"LgDezZiel"),
-            records.FieldIndex(start ? u"sYe" : u"sYeZiel"),
-            records.FieldIndex(start ? u"sXe" : u"sXeZiel"),
-            records.FieldIndex(u"Zone"),
-            records.FieldIndex(u"EllipsKO")};
+QStringList ReadsOf(Side side) {
+    if (side == Side::Start) return {"radBg", "radLg", "LgDez"};
+    return {"radBgZiel", "radLgZiel", "LgDezZiel", "sYeZiel"};
 }
 
-QString Coordinate(double metres) {
-    return FormatFixed(metres, 4);
+QStringList WritesOf(Side side) {
+    if (side == Side::Start) return {"Zone", "EllipsKO", "sYe", "sXe"};
+    return {"Zone", "EllipsKO", "sYeZiel", "sXeZiel"};
+}
+
+NumberText Coordinate(double metres) {
+    return FixedTextOf(metres, 4);
+}
+
+void Put(db::TableWalk& walk, SideWrite field, const NumberText& text) {
+    walk.SetText(field, text.text());
+}
+
+void Empty(db::TableWalk& walk, SideWrite field) {
+    walk.SetText(field, std::string_view());
 }
 
 // One call of the zone change: the working values that live from the first record to the last.
@@ -77,11 +79,11 @@ class ZoneChange {
 
   private:
     void PrepareSide(Side side);
-    bool DetermineNow(Side side, int i, const SideFields& f) const;
-    void DetermineZone(Side side, const SideFields& f);
+    bool DetermineNow(Side side, int i, db::TableWalk& walk) const;
+    void DetermineZone(Side side, db::TableWalk& walk);
     void ShowPanels(Side side, int i);
-    void WriteStartCoordinates(const PlanePoint& projected, const SideFields& f);
-    void WriteTargetCoordinates(double lat, double lon, const SideFields& f);
+    void WriteStartCoordinates(const PlanePoint& projected, db::TableWalk& walk);
+    void WriteTargetCoordinates(double lat, double lon, db::TableWalk& walk);
     PlanePoint Project(double lat, double lon) const {
         return GeographischInVerebnet(lat, lon, a_.A, a_.E, coefficients_, a_.M, a_.EllipsKO, a_.Zone);
     }
@@ -91,6 +93,22 @@ class ZoneChange {
     EllipsoidDaten& a_;  // the working record of both sides
     const ZoneMode mode_;
     MeridianCoefficients coefficients_{};
+    // The texts of the zone and its false easting, made anew only when they change.
+    struct ZoneTexts {
+        bool made = false;
+        std::int32_t zoneOfTexts = 0;
+        double falseEastingOfTexts = 0;
+        NumberText zone;
+        NumberText falseEasting;
+        void Update(std::int32_t z, double k) {
+            if (made && z == zoneOfTexts && k == falseEastingOfTexts) return;
+            zone = NumTextOf(z);
+            falseEasting = NumTextOf(k);
+            zoneOfTexts = z;
+            falseEastingOfTexts = k;
+            made = true;
+        }
+    } zoneText_;
     std::int32_t shownZone_ = 0;  // the zone last shown in the status bar
     int warnings_ = 0;            // points emptied for a negative easting on this side
     int current_ = 0;
@@ -119,7 +137,7 @@ void ZoneChange::PrepareSide(Side side) {
     }
 }
 
-bool ZoneChange::DetermineNow(Side side, int i, const SideFields& f) const {
+bool ZoneChange::DetermineNow(Side side, int i, db::TableWalk& walk) const {
     switch (mode_) {
         case ZoneMode::PerPoint:
             return true;
@@ -130,18 +148,16 @@ bool ZoneChange::DetermineNow(Side side, int i, const SideFields& f) const {
             if (i == 1) return true;
             if (a_.Zone != 0) return false;
             // On the target side a point without a target longitude gives no zone.
-            return side == Side::Start ||
-                   !s_.PunktRecordset.Field(f.longitudeDegrees).textOrEmpty().isEmpty();
+            return side == Side::Start || !walk.Utf8(kLongitudeDegrees).empty();
     }
     return false;
 }
 
-void ZoneChange::DetermineZone(Side side, const SideFields& f) {
+void ZoneChange::DetermineZone(Side side, db::TableWalk& walk) {
     if (mode_ == ZoneMode::Fixed)
         a_.Zone = CLng(Val(GetField(c_.zielZone.Text(), 1, u"/")));
     else
-        a_.Zone =
-            ErmittleZoneGeographisch(s_.PunktRecordset.Field(f.longitudeDegrees).toText(), a_.Ellipsoidname);
+        a_.Zone = ErmittleZoneGeographisch(Val(walk.Text(kLongitudeDegrees)), a_.Ellipsoidname);
     if (side == Side::Start && c_.txtTrafoParaStart.Text() != kOhne)
         a_.Ellipsoidname = SystemInEllipsoid(c_.txtTrafoParaStart.Text());
     a_.EllipsKO = ErmittleEllipsKO(a_.Zone, a_.Ellipsoidname);
@@ -174,32 +190,30 @@ void ZoneChange::ShowPanels(Side side, int i) {
 }
 
 // Steps 3.3.6 and 3.3.7.
-void ZoneChange::WriteStartCoordinates(const PlanePoint& projected, const SideFields& f) {
-    db::Recordset& records = s_.PunktRecordset;
+void ZoneChange::WriteStartCoordinates(const PlanePoint& projected, db::TableWalk& walk) {
     const double northing = projected[0];
     const double easting = projected[1];
     if (!c_.Startsys.Value(0)) {
-        records.SetField(f.easting, Coordinate(easting));
-        records.SetField(f.northing, Coordinate(northing));
+        Put(walk, kEasting, Coordinate(easting));
+        Put(walk, kNorthing, Coordinate(northing));
         return;
     }
     if (easting < 0) {
         ++warnings_;
-        records.SetField(f.easting, QString());
-        records.SetField(f.northing, QString());
+        Empty(walk, kEasting);
+        Empty(walk, kNorthing);
         return;
     }
     const std::int16_t digit = ZoneNrAusMittelmeridian(CInt(static_cast<double>(a_.Zone)));
-    records.SetField(f.easting, Coordinate(digit * 1000000.0 + easting));
-    records.SetField(f.northing, Coordinate(northing));
+    Put(walk, kEasting, Coordinate(digit * 1000000.0 + easting));
+    Put(walk, kNorthing, Coordinate(northing));
 }
 
 // Step 4.2: only points with a positive target easting are projected again.
-void ZoneChange::WriteTargetCoordinates(double lat, double lon, const SideFields& f) {
-    db::Recordset& records = s_.PunktRecordset;
-    if (Val(records.Field(f.easting).toText()) <= 0) {
-        records.SetField(f.easting, QString());
-        records.SetField(f.northing, QString());
+void ZoneChange::WriteTargetCoordinates(double lat, double lon, db::TableWalk& walk) {
+    if (Val(walk.Text(kStoredEasting)) <= 0) {
+        Empty(walk, kEasting);
+        Empty(walk, kNorthing);
         return;
     }
     const PlanePoint projected = Project(lat, lon);
@@ -207,44 +221,43 @@ void ZoneChange::WriteTargetCoordinates(double lat, double lon, const SideFields
     const double easting = projected[1];
     if (easting < 0) {
         ++warnings_;
-        records.SetField(f.easting, QString());
-        records.SetField(f.northing, QString());
+        Empty(walk, kEasting);
+        Empty(walk, kNorthing);
         return;
     }
     // The zone digit goes before the easting as written with four decimals.
     const double digit = Val(MeridianInZonenIndex(NumText(a_.Zone), a_.Ellipsoidname));
-    const double written = Val(Coordinate(easting));
-    records.SetField(f.easting, Coordinate(digit * 1000000 + written));
-    records.SetField(f.northing, Coordinate(northing));
+    Put(walk, kEasting, Coordinate(digit * 1000000 + Coordinate(easting).value()));
+    Put(walk, kNorthing, Coordinate(northing));
 }
 
 void ZoneChange::RunSide(Side side) {
     PrepareSide(side);
     db::Recordset& records = s_.PunktRecordset;
-    const SideFields f = FieldsOf(records, side);
     const QString progressText = side == Side::Start ? QStringLiteral(" Zeilen, berechne Zone-Start...")
                                                      : QStringLiteral(" Zeilen, berechne Zone-Ziel...");
 
     c_.GridKooDb.SuspendRedraw(true);
     records.MoveFirst();
     s_.ZeilenAnzahl = records.RecordCount();
+    db::TableWalk walk = records.Walk(ReadsOf(side), WritesOf(side));
     const std::int32_t count = s_.ZeilenAnzahl;
     for (std::int32_t i = 1; i <= count; ++i) {
         current_ = i;
         ZeigeFortschritt(s_.progress, i, 0, count, true, progressText);
-        records.Edit();
-        const double lat = Val(records.Field(f.latitude).toText());
-        const double lon = Val(records.Field(f.longitude).toText());
-        if (DetermineNow(side, i, f)) DetermineZone(side, f);
+        if (!walk.Next()) throw Error::NoCurrentRecord();
+        const double lat = Val(walk.Text(kLatitude));
+        const double lon = Val(walk.Text(kLongitude));
+        if (DetermineNow(side, i, walk)) DetermineZone(side, walk);
         ShowPanels(side, i);
-        records.SetField(f.zone, NumText(a_.Zone));
-        records.SetField(f.falseEasting, NumText(a_.EllipsKO));
+        zoneText_.Update(a_.Zone, a_.EllipsKO);
+        walk.SetText(kZoneField, zoneText_.zone.text());
+        walk.SetText(kFalseEasting, zoneText_.falseEasting.text());
         if (side == Side::Start)
-            WriteStartCoordinates(Project(lat, lon), f);
+            WriteStartCoordinates(Project(lat, lon), walk);
         else
-            WriteTargetCoordinates(lat, lon, f);
-        records.Update();
-        if (i != count) records.MoveNext();
+            WriteTargetCoordinates(lat, lon, walk);
+        walk.Update();
     }
     current_ = 0;
     c_.GridKooDb.SuspendRedraw(false);

@@ -286,6 +286,10 @@ class TableWalk {
     // The read field of the current record as UTF-8 text, as Value::textOrEmpty gives it (numbers as plain
     // number text, no value as the empty text). Valid until the next step or Update.
     std::string_view Utf8(int read);
+    // The same as Value::toText and Value::toDouble give it: no value fails with "Ungültige Verwendung von
+    // Null"; a text must be a number (CDbl).
+    std::string_view Text(int read);
+    double Number(int read);
 
     // Sets a written field of the current record: to the text of these UTF-8 bytes (copied), to a text, or
     // to no value. A field not set keeps its stored value.

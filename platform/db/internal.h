@@ -34,6 +34,7 @@ Error ReadOnly();                     // a change through a read-only cursor
 Error NoEdit();                       // Update or a field change without AddNew or Edit
 Error RecordDeleted();
 Error InvalidArgument(const QString& detail);
+Error InvalidUseOfNull();  // a value read as text or number that holds none
 
 QString QuoteName(const QString& name);
 FieldType FieldTypeOfDeclaration(const char* declared);

@@ -1,6 +1,8 @@
 #include "platform/db/database.h"
 #include "platform/db/internal.h"
 
+#include "base/numtext.h"
+
 #include <QStringList>
 
 #include <bit>
@@ -204,6 +206,25 @@ class TableWalkState {
         return ColumnUtf8(row, read + 1, textOnly_[r], numbers_[r]);
     }
 
+    std::string_view Text(int read) {
+        if (IsNull(read)) throw InvalidUseOfNull();
+        return Utf8(read);
+    }
+
+    double Number(int read) {
+        sqlite3_stmt* row = Current(read);
+        switch (sqlite3_column_type(row, read + 1)) {
+            case SQLITE_NULL:
+                throw InvalidUseOfNull();
+            case SQLITE_INTEGER:
+                return static_cast<double>(sqlite3_column_int64(row, read + 1));
+            case SQLITE_FLOAT:
+                return sqlite3_column_double(row, read + 1);
+            default:
+                return CDbl(Utf8(read));
+        }
+    }
+
     PendingValues& Pending(int write) {
         Use();
         if (!onRecord_) throw Error::NoCurrentRecord();
@@ -402,6 +423,14 @@ bool TableWalk::IsNull(int read) const {
 
 std::string_view TableWalk::Utf8(int read) {
     return Use().Utf8(read);
+}
+
+std::string_view TableWalk::Text(int read) {
+    return Use().Text(read);
+}
+
+double TableWalk::Number(int read) {
+    return Use().Number(read);
 }
 
 void TableWalk::SetText(int write, std::string_view utf8) {

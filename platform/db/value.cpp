@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/numtext.h"
+#include "platform/db/internal.h"
 
 namespace vermalto::db {
 
@@ -20,13 +21,15 @@ bool FieldTypeFromCode(int code, FieldType& type) {
     }
 }
 
-namespace {
+namespace detail {
 
 Error InvalidUseOfNull() {
     return Error::Engine(94, QStringLiteral("Ungültige Verwendung von Null"));
 }
 
-}  // namespace
+}  // namespace detail
+
+using detail::InvalidUseOfNull;
 
 QString Value::toText() const {
     switch (kind()) {

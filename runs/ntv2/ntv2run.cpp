@@ -16,10 +16,10 @@
 #include "runs/targetsystem.h"
 #include "runs/zonechange.h"
 
-#include <array>
 #include <cmath>
 #include <optional>
-#include <utility>
+#include <string>
+#include <string_view>
 
 namespace vermalto {
 
@@ -124,14 +124,17 @@ enum TargetField {
     kGeoidundulation,
     kTargetFieldCount
 };
-constexpr std::array<QStringView, kTargetFieldCount> kTargetFieldNames = {
-    u"BgDezZiel", u"LgDezZiel", u"BgDezSekZiel", u"LgDezSekZiel",   u"radBgZiel", u"radLgZiel",
-    u"sBgZiel",   u"sLgZiel",   u"sHgZiel",      u"sXzZiel",        u"sYzZiel",   u"sZzZiel",
-    u"sXeZiel",   u"sYeZiel",   u"sZeZiel",      u"Geoidundulation"};
+const QStringList kTargetFieldNames = {"BgDezZiel", "LgDezZiel", "BgDezSekZiel", "LgDezSekZiel",
+                                       "radBgZiel", "radLgZiel", "sBgZiel",      "sLgZiel",
+                                       "sHgZiel",   "sXzZiel",   "sYzZiel",      "sZzZiel",
+                                       "sXeZiel",   "sYeZiel",   "sZeZiel",      "Geoidundulation"};
 
-using TargetTexts = std::array<QString, kTargetFieldCount>;
+// The fields the walk reads.
+enum StartField { kBgDez, kLgDez, kBgDezSek, kLgDezSek, kSZe };
+const QStringList kStartFieldNames = {"BgDez", "LgDez", "BgDezSek", "LgDezSek", "sZe"};
 
-// The walk over table "Daten" (step 6): the shared cursor PunktRecordset edits every record in place.
+// The walk over table "Daten" (step 6): every record of the shared cursor PunktRecordset rewritten in
+// place, the start position read and the target fields written as bytes.
 class PointWalk {
   public:
     PointWalk(MainWindowControls& c, SharedState& state, const TargetSystem& target)
@@ -142,63 +145,55 @@ class PointWalk {
         c_.GridKooDb.SuspendRedraw(true);
         records.MoveFirst();
         state_.ZeilenAnzahl = records.RecordCount();
-        ResolveFields(records);
+        db::TableWalk walk = records.Walk(kStartFieldNames, kTargetFieldNames);
 
         const std::int32_t count = state_.ZeilenAnzahl;
         for (std::int32_t i = 1; i <= count; ++i) {
             ZeigeFortschritt(state_.progress, i, 0, count, true, kProgressText);
-            records.Edit();
-            Point(records, i);
-            for (std::size_t f = 0; f < texts_.size(); ++f)
-                records.SetField(targetIndex_[f], std::move(texts_[f]));
-            records.Update();
-            if (i != count) records.MoveNext();
+            if (!walk.Next()) throw Error::NoCurrentRecord();
+            Point(walk, i);
+            walk.Update();
         }
     }
 
   private:
-    void ResolveFields(const db::Recordset& records) {
-        for (std::size_t f = 0; f < kTargetFieldCount; ++f)
-            targetIndex_[f] = records.FieldIndex(kTargetFieldNames[f]);
-        bgDez_ = records.FieldIndex(u"BgDez");
-        lgDez_ = records.FieldIndex(u"LgDez");
-        bgDezSek_ = records.FieldIndex(u"BgDezSek");
-        lgDezSek_ = records.FieldIndex(u"LgDezSek");
-        sZe_ = records.FieldIndex(u"sZe");
-    }
+    static double Number(db::TableWalk& walk, StartField field) { return CDbl(walk.Utf8(field)); }
 
-    double Number(const db::Recordset& records, int field) const {
-        return CDbl(records.Field(field).textOrEmpty());
-    }
-
-    // Steps 6.2 to 6.9 for the current record; the texts to write are left in texts_.
-    void Point(const db::Recordset& records, std::int32_t i) {
+    // Steps 6.2 to 6.9 for the current record.
+    void Point(db::TableWalk& walk, std::int32_t i) {
         const bool forward = c_.AuswahlTrafoRichtung.Value(0);
-        const double latitude = Number(records, bgDez_);
-        const double longitude = Number(records, lgDez_);
+        const double latitude = Number(walk, kBgDez);
+        const double longitude = Number(walk, kLgDez);
         const std::optional<LgBg> target =
             forward ? Forward(latitude, longitude) : Reverse(latitude, longitude);
         if (!target) {
-            Outside();
+            Outside(walk);
             return;
         }
         const double fi = target->Bg;
         const double lambda = target->Lg;
-        texts_[kBgDezZiel] = NumText(fi);
-        texts_[kLgDezZiel] = NumText(lambda);
-        texts_[kBgDezSekZiel] = NumText(3600 * fi);
-        texts_[kLgDezSekZiel] = NumText(3600 * lambda);
+        const NumberText bgDezSek = NumTextOf(3600 * fi);
+        const NumberText lgDezSek = NumTextOf(3600 * lambda);
 
-        const double testLatitude = forward ? Number(records, bgDezSek_) : CDbl(texts_[kBgDezSekZiel]);
-        const double testLongitude = forward ? Number(records, lgDezSek_) : CDbl(texts_[kLgDezSekZiel]);
+        const double testLatitude = forward ? Number(walk, kBgDezSek) : bgDezSek.value();
+        const double testLongitude = forward ? Number(walk, kLgDezSek) : lgDezSek.value();
         // Strict on all four bounds; longitudes positive west in the header, positive east in the table.
         const bool inside = kopf_.S_LAT < testLatitude && testLatitude < kopf_.N_LAT &&
                             std::abs(kopf_.W_LONG) < testLongitude && testLongitude < std::abs(kopf_.E_LONG);
         if (!inside) {
-            Outside();
+            Outside(walk);
             return;
         }
-        Inside(records, fi, lambda, i);
+        const NumberText lgDez = NumTextOf(lambda);
+        Put(walk, kBgDezZiel, NumTextOf(fi));
+        Put(walk, kLgDezZiel, lgDez);
+        Put(walk, kBgDezSekZiel, bgDezSek);
+        Put(walk, kLgDezSekZiel, lgDezSek);
+        Inside(walk, fi, lambda, lgDez.value(), i);
+    }
+
+    static void Put(db::TableWalk& walk, TargetField field, const NumberText& text) {
+        walk.SetText(field, text.text());
     }
 
     // "Hin": the grid applied once at the start point.
@@ -216,53 +211,49 @@ class PointWalk {
         return LgBg{longitude - shifts->Lg / 3600, latitude - shifts->Bg / 3600};
     }
 
-    void Outside() {
-        for (QString& text : texts_)
-            text = QString();
+    // A point outside the grid: the empty text in every target field.
+    static void Outside(db::TableWalk& walk) {
+        for (int f = 0; f < kTargetFieldCount; ++f)
+            walk.SetText(f, std::string_view());
     }
 
-    // Step 6.9: a point inside the grid.
-    void Inside(const db::Recordset& records, double fi, double lambda, std::int32_t i) {
-        const double radFi = fi * kPi / 180;
-        const double radLambda = lambda * kPi / 180;
-        texts_[kRadBgZiel] = NumText(radFi);
-        texts_[kRadLgZiel] = NumText(radLambda);
-        texts_[kSBgZiel] = RadInGrad(radFi);
-        texts_[kSLgZiel] = RadInGrad(radLambda);
-
-        const double h = Val(records.Field(sZe_).textOrEmpty());
-        texts_[kSHgZiel] = FormatFixed(h, 4);
+    // Step 6.9: a point inside the grid; `longitude` is the number the text of LgDezZiel reads as.
+    void Inside(db::TableWalk& walk, double fi, double lambda, double longitude, std::int32_t i) {
         // The radians handed on are the numbers their texts read back as.
-        const double fiRead = CDbl(texts_[kRadBgZiel]);
-        const double lambdaRead = CDbl(texts_[kRadLgZiel]);
-        const GeoPoint xyz = EllToGeoZent(fiRead, lambdaRead, h, target_.a, target_.e);
-        texts_[kSXzZiel] = FormatFixed(xyz[0], 5);
-        texts_[kSYzZiel] = FormatFixed(xyz[1], 5);
-        texts_[kSZzZiel] = FormatFixed(xyz[2], 5);
+        const NumberText radFi = NumTextOf(fi * kPi / 180);
+        const NumberText radLambda = NumTextOf(lambda * kPi / 180);
+        Put(walk, kRadBgZiel, radFi);
+        Put(walk, kRadLgZiel, radLambda);
+        RadInGradUtf8(fi * kPi / 180, angle_);
+        walk.SetText(kSBgZiel, angle_);
+        RadInGradUtf8(lambda * kPi / 180, angle_);
+        walk.SetText(kSLgZiel, angle_);
+
+        const double h = Val(walk.Utf8(kSZe));
+        const NumberText height = FixedTextOf(h, 4);
+        Put(walk, kSHgZiel, height);
+        const GeoPoint xyz = EllToGeoZent(radFi.value(), radLambda.value(), h, target_.a, target_.e);
+        Put(walk, kSXzZiel, FixedTextOf(xyz[0], 5));
+        Put(walk, kSYzZiel, FixedTextOf(xyz[1], 5));
+        Put(walk, kSZzZiel, FixedTextOf(xyz[2], 5));
 
         EllipsoidDaten& b = state_.EllipsoidDatenB;
-        TargetPlane plane = ToTargetPlane(target_, texts_[kLgDezZiel], fiRead, lambdaRead);
+        const TargetPlane plane = ToTargetPlane(target_, longitude, radFi.value(), radLambda.value());
         b.Zone = plane.zone;
         b.EllipsKO = plane.ellipsKO;
-        texts_[kSXeZiel] = std::move(plane.northing);
-        texts_[kSYeZiel] = std::move(plane.easting);
-        texts_[kSZeZiel] = texts_[kSHgZiel];
+        Put(walk, kSXeZiel, plane.northing);
+        Put(walk, kSYeZiel, plane.easting);
+        Put(walk, kSZeZiel, height);
         if (i == 1) ShowTargetPanels(c_, b);
-        texts_[kGeoidundulation] = QString();
+        walk.SetText(kGeoidundulation, std::string_view());
     }
 
     MainWindowControls& c_;
     SharedState& state_;
     const TargetSystem& target_;
     NTv2GridInMemory grid_;
-    NTv2Kopf kopf_;  // the header of the sub-grid of the last interpolation
-    TargetTexts texts_;
-    std::array<int, kTargetFieldCount> targetIndex_{};
-    int bgDez_ = 0;
-    int lgDez_ = 0;
-    int bgDezSek_ = 0;
-    int lgDezSek_ = 0;
-    int sZe_ = 0;
+    NTv2Kopf kopf_;      // the header of the sub-grid of the last interpolation
+    std::string angle_;  // the angle text being written, reused
 };
 
 void CloseRecordset(SharedState& state) {

@@ -77,6 +77,27 @@ TEST_F(DbTest, WalkReadsAndRewritesTheDeclaredFieldsInTheCursorsOrder) {
     EXPECT_EQ(Records(database), (QStringList{"c|1|x", "a|2|", "b|3|<null>", "d|4|x"}));
 }
 
+// Text and Number read as Value::toText and Value::toDouble do.
+TEST_F(DbTest, WalkReadsTextsAndNumbersAsValuesDo) {
+    Database database = MakePointTable();
+    Recordset table = database.OpenTable(QStringLiteral("Daten"));
+    Add(table, QStringLiteral("1"), 7, QStringLiteral(" 1.50 "));
+    Add(table, QStringLiteral("2"), 8, QStringLiteral("Fehler"));
+    Add(table, QStringLiteral("3"), 9);
+    TableWalk walk = table.Walk({QStringLiteral("Wert"), QStringLiteral("id")}, {});
+    ASSERT_TRUE(walk.Next());
+    EXPECT_EQ(walk.Text(0), " 1.50 ");
+    EXPECT_EQ(walk.Number(0), 1.5);
+    EXPECT_EQ(walk.Text(1), "7");
+    EXPECT_EQ(walk.Number(1), 7);
+    ASSERT_TRUE(walk.Next());
+    EXPECT_EQ(KindOf([&] { walk.Number(0); }), ErrorKind::TypeMismatch);
+    ASSERT_TRUE(walk.Next());
+    EXPECT_EQ(walk.Utf8(0), "");
+    EXPECT_EQ(ErrorNumber([&] { walk.Text(0); }), 94);
+    EXPECT_EQ(ErrorNumber([&] { walk.Number(0); }), 94);
+}
+
 TEST_F(DbTest, TheCursorFollowsTheWalk) {
     Database database = MakePointTable();
     Recordset table = database.OpenTable(QStringLiteral("Daten"));
