@@ -11,6 +11,7 @@
 #include "runs/heights/geoidtool.h"
 
 #include <memory>
+#include <string_view>
 
 namespace vermalto {
 
@@ -91,31 +92,36 @@ void AssignUndulations(SharedState& state) {
         BerechneGeoidundulation(state, records, u"radBg", u"radLg", u"Geoidundulation", state.GeoidApp);
     records.MoveFirst();
     state.ZeilenAnzahl = records.RecordCount();
-    const int undulationField = records.FieldIndex(u"Geoidundulation");
-    const int sZeField = records.FieldIndex(u"sZe");
-    const int sHgField = records.FieldIndex(u"sHg");
+    enum Read { kReadUndulation, kReadSZe, kReadSHg };
+    enum Write { kWriteUndulation, kWriteSZe, kWriteSHg };
+    db::TableWalk walk =
+        records.Walk({QStringLiteral("Geoidundulation"), QStringLiteral("sZe"), QStringLiteral("sHg")},
+                     {QStringLiteral("Geoidundulation"), QStringLiteral("sZe"), QStringLiteral("sHg")});
+    const auto text = [&walk](Read field) {
+        const std::string_view utf8 = walk.Text(field);
+        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    };
     const bool geographic = state.StartKoordArtText == u"geographisch";
     const std::int32_t count = state.ZeilenAnzahl;
     for (std::int32_t i = 1; i <= count; ++i) {
         ZeigeFortschritt(state.progress, i, 0, count, true,
                          QStringLiteral(" Zeilen, Geoidundulation zuordnen..."));
-        records.Edit();
-        double n = toolRan ? UndulationOfResult(records.Field(undulationField).toText()) : kNoUndulation;
+        if (!walk.Next()) throw Error::NoCurrentRecord();
+        double n = toolRan ? UndulationOfResult(text(kReadUndulation)) : kNoUndulation;
         if (n == kNoUndulation || n == kOutsideGrid) {
-            records.SetField(sZeField, kFehler);
-            records.SetField(undulationField, kFehler);
+            walk.SetText(kWriteSZe, kFehler);
+            walk.SetText(kWriteUndulation, kFehler);
         } else {
-            records.SetField(undulationField, Metres(n));
+            walk.SetText(kWriteUndulation, FixedTextOf(n, 4).text());
             // Geographic input carries ellipsoidal heights already.
             if (geographic) n = 0;
-            QString sZe = records.Field(sZeField).toText();
-            QString sHg = records.Field(sHgField).toText();
+            QString sZe = text(kReadSZe);
+            QString sHg = text(kReadSHg);
             ApplyHeightRules(sZe, sHg, n);
-            records.SetField(sZeField, sZe);
-            records.SetField(sHgField, sHg);
+            walk.SetText(kWriteSZe, sZe);
+            walk.SetText(kWriteSHg, sHg);
         }
-        records.Update();
-        if (i < count) records.MoveNext();
+        walk.Update();
     }
 }
 

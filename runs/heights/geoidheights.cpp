@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <string_view>
 
 namespace vermalto {
 
@@ -25,16 +26,15 @@ const QString kDaten = QStringLiteral("Daten");
 bool StoreInEveryRecord(SharedState& state, db::Recordset& records, QStringView field,
                         const std::function<QString()>& text) {
     try {
-        const int target = records.FieldIndex(field);
         const std::int32_t count = state.ZeilenAnzahl;
         if (count > 0) records.MoveFirst();
+        db::TableWalk walk = records.Walk({}, {field.toString()});
         for (std::int32_t i = 1; i <= count; ++i) {
             ZeigeFortschritt(state.progress, i, 0, count, true,
                              QStringLiteral(" Zeilen, Geoidundulation einlesen..."));
-            records.Edit();
-            records.SetField(target, text());
-            records.Update();
-            if (i < count) records.MoveNext();
+            if (!walk.Next()) throw Error::NoCurrentRecord();
+            walk.SetText(0, text());
+            walk.Update();
         }
         return true;
     } catch (const std::exception& failure) {
@@ -55,28 +55,28 @@ void ConvertHeights(MainWindowControls& c, SharedState& state) {
     GeoidToolRun tool(state);
     const bool ok = tool.Run(records, u"radBg", u"radLg", state.GeoidApp) == GeoidToolRun::Outcome::Output;
 
-    const int undulationField = records.FieldIndex(u"Geoidundulation");
-    const int startHeightField = records.FieldIndex(u"sZe");
-    const int targetHeightField = records.FieldIndex(u"sZeZiel");
+    enum Write { kUndulation, kTargetHeight };
     const std::int32_t count = records.RecordCount();
     state.ZeilenAnzahl = count;
     if (count > 0) records.MoveFirst();
+    db::TableWalk walk =
+        records.Walk({QStringLiteral("sZe")}, {QStringLiteral("Geoidundulation"), QStringLiteral("sZeZiel")});
+    const std::string_view fehler = "Fehler";
     for (std::int32_t i = 1; i <= count; ++i) {
         ZeigeFortschritt(state.progress, i, 0, count, true,
                          QStringLiteral(" Zeilen, Geoidundulation zuordnen..."));
-        records.Edit();
+        if (!walk.Next()) throw Error::NoCurrentRecord();
         const double n = ok ? UndulationOfLine(tool.NextLine()) : kGeoidKeinWertZahl;
         if (n == kGeoidKeinWertZahl) {
-            records.SetField(targetHeightField, kFehler);
-            records.SetField(undulationField, kFehler);
+            walk.SetText(kTargetHeight, fehler);
+            walk.SetText(kUndulation, fehler);
         } else {
-            const double start = Val(records.Field(startHeightField).textOrEmpty());
+            const double start = Val(walk.Utf8(0));
             const double target = c.chkUndulationMinus.Value() == 1 ? start - n : start + n;
-            records.SetField(undulationField, FormatFixed(n, 4));
-            records.SetField(targetHeightField, FormatFixed(target, 4));
+            walk.SetText(kUndulation, FixedTextOf(n, 4).text());
+            walk.SetText(kTargetHeight, FixedTextOf(target, 4).text());
         }
-        records.Update();
-        if (i != count) records.MoveNext();
+        walk.Update();
     }
 }
 

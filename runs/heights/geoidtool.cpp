@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <exception>
+#include <string_view>
 #include <thread>
 
 namespace vermalto {
@@ -42,23 +43,18 @@ bool TryLock(int fd, bool& busy) {
     }
 }
 
-// A stored position text as INPUT.USR takes it. A text that holds a line break would split the line and
-// shift every later record's pairing, so it stands for no position.
-void AppendPositionText(QByteArray& out, const QString& text) {
-    const qsizetype start = out.size();
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'\r' || u == u'\n') {
-            out.truncate(start);
-            return;
-        }
-        if (u >= 0x80) {
-            out.truncate(start);
-            if (!text.contains(u'\r') && !text.contains(u'\n')) out += ToAnsi(text);
-            return;
-        }
-        out += static_cast<char>(u);
+// A stored position text (UTF-8) as INPUT.USR takes it, in Windows-1252. A text that holds a line break
+// would split the line and shift every later record's pairing, so it stands for no position.
+void AppendPositionText(QByteArray& out, std::string_view text) {
+    bool ascii = true;
+    for (const char c : text) {
+        if (c == '\r' || c == '\n') return;
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     }
+    if (ascii)
+        out.append(text.data(), static_cast<qsizetype>(text.size()));
+    else
+        out += ToAnsi(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 // One OUTPUT.USR line as text (Windows-1252; the tool writes plain ASCII).
@@ -260,23 +256,23 @@ bool GeoidToolRun::WriteInput(db::Recordset& records, QStringView latitudeField,
     QByteArray buffer;
     buffer.reserve(kInputChunkBytes + 4096);
     try {
-        const int latitude = records.FieldIndex(latitudeField);
-        const int longitude = records.FieldIndex(longitudeField);
         const std::int32_t count = records.RecordCount();
         state_.ZeilenAnzahl = count;
         if (count > 0) records.MoveFirst();
+        // The positions are read by a walk of the cursor that reads nothing else and writes nothing.
+        db::TableWalk walk = records.Walk({latitudeField.toString(), longitudeField.toString()}, {});
         for (std::int32_t i = 1; i <= count; ++i) {
             ZeigeFortschritt(state_.progress, i, 0, count, true,
                              QStringLiteral(" Zeilen, Daten bereitstellen..."));
-            AppendPositionText(buffer, records.Field(latitude).textOrEmpty());
+            if (!walk.Next()) throw Error::NoCurrentRecord();
+            AppendPositionText(buffer, walk.Utf8(0));
             buffer += ' ';
-            AppendPositionText(buffer, records.Field(longitude).textOrEmpty());
+            AppendPositionText(buffer, walk.Utf8(1));
             buffer += "\r\n";
             if (buffer.size() >= kInputChunkBytes) {
                 if (input.write(buffer) != buffer.size()) return false;
                 buffer.clear();
             }
-            if (i != count) records.MoveNext();
         }
     } catch (const std::exception& failure) {
         CurrentServices().MsgBox(PointFailureMessage(records, failure), vbCritical, kTitel);

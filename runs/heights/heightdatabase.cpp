@@ -8,6 +8,7 @@
 #include "runs/heights/heightdbindex.h"
 
 #include <optional>
+#include <string_view>
 
 namespace vermalto {
 
@@ -51,67 +52,57 @@ struct UnreadablePoint {
     QString message;
 };
 
-struct DatenFields {
-    int punkt;
-    int sYe;
-    int sXe;
-    int sZe;
-    int sZeZiel;
-};
-
-DatenFields FieldsOf(const db::Recordset& records) {
-    return {records.FieldIndex(u"Punkt"), records.FieldIndex(u"sYe"), records.FieldIndex(u"sXe"),
-            records.FieldIndex(u"sZe"), records.FieldIndex(u"sZeZiel")};
-}
+// The fields the walk reads and the one it writes.
+enum DatenRead { kSYe, kSXe, kSZe };
+const QStringList kReads = {QStringLiteral("sYe"), QStringLiteral("sXe"), QStringLiteral("sZe")};
+const QStringList kWrites = {QStringLiteral("sZeZiel")};
 
 // A stored value as a number; null, the empty text and other texts that are not numbers stop the run.
-double StoredNumber(const db::Recordset& records, int field, int punktField, QStringView caption) {
-    const db::Value value = records.Field(field);
-    if (!value.isNull()) {
+double StoredNumber(db::TableWalk& walk, DatenRead field, const db::Recordset& records, QStringView caption) {
+    if (!walk.IsNull(field)) {
         try {
-            return value.toDouble();
+            return walk.Number(field);
         } catch (const Error& failure) {
             if (failure.kind() != ErrorKind::TypeMismatch) throw;
         }
     }
-    throw UnreadablePoint{
-        QStringLiteral("Punkt %1: %2 \"%3\" ist keine Zahl! Abbruch!")
-            .arg(records.Field(punktField).textOrEmpty().trimmed(), caption.toString(), value.textOrEmpty())};
+    const std::string_view text = walk.Utf8(field);
+    throw UnreadablePoint{QStringLiteral("Punkt %1: %2 \"%3\" ist keine Zahl! Abbruch!")
+                              .arg(records.Field(u"Punkt").textOrEmpty().trimmed(), caption.toString(),
+                                   QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())))};
 }
 
 // A window bound as the query text of the run writes it: reduced to 15 significant digits, so that a
 // database point exactly w from a point lies inside although e + w is not exact in binary.
 double Bound(double value) {
-    return CDbl(NumText(value));
+    return NumTextOf(value).value();
 }
 
 // Step 3: every record in stored order. Returns the number of points outside the model.
 int WalkPoints(MainWindowControls& c, SharedState& state, const HeightModel& model, HeightIndex& index,
                int n) {
     db::Recordset& records = state.PunktRecordset;
-    const DatenFields fields = FieldsOf(records);
+    db::TableWalk walk = records.Walk(kReads, kWrites);
     const double w = model.halfSize;
     int inside = 0;
     for (int i = 1; i <= n; ++i) {
-        records.Edit();
+        if (!walk.Next()) throw Error::NoCurrentRecord();
         ZeigeFortschritt(state.progress, i, 0, n - 1, true, kProgressText);
         if (i % 100 == 0) {
             c.xpStatusBar1.SetPanelText(
                 10, QStringLiteral("berechnet ") + FormatMask(i * 100.0 / n, u"0") + QStringLiteral(" %  "));
             CurrentServices().DoEvents();
         }
-        const double e = StoredNumber(records, fields.sYe, fields.punkt, u"Rechtswert");
-        const double y = StoredNumber(records, fields.sXe, fields.punkt, u"Hochwert");
-        const double h = StoredNumber(records, fields.sZe, fields.punkt, u"Höhe");
+        const double e = StoredNumber(walk, kSYe, records, u"Rechtswert");
+        const double y = StoredNumber(walk, kSXe, records, u"Hochwert");
+        const double h = StoredNumber(walk, kSZe, records, u"Höhe");
         const HeightWindowSum window = index.Sum(Bound(e - w), Bound(e + w), Bound(y - w), Bound(y + w));
         if (window.count > 0) {
             ++inside;
             const double mean = Round(window.sum / window.count, 3);
-            records.SetField(fields.sZeZiel,
-                             model.addsToHeight ? FormatFixed(h + mean, 3) : FormatFixed(mean, 1));
+            walk.SetText(0, (model.addsToHeight ? FixedTextOf(h + mean, 3) : FixedTextOf(mean, 1)).text());
         }
-        records.Update();
-        if (i != n) records.MoveNext();
+        walk.Update();
     }
     return n - inside;
 }
