@@ -175,6 +175,8 @@ void MainWindowControls::SetUpDesignLayout() {
     GridKooDb.SetCheckBoxes(true);
     GridKooDb.SetColumnsMovable(true);
     GridKooDb.SetAutoSort(true);
+    // The point grid's cells take edits in place from the start; the catalogue grids only from their menu.
+    GridKooDb.SetEditMode(true);
 
     xpStatusBar1.Move(0, kReferenceHeight - kStatusBarHeight, kReferenceWidth, kStatusBarHeight);
     TimerAllg.SetEnabled(false);

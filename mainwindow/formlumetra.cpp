@@ -91,6 +91,13 @@ void FormLumetra::ConnectHandlers() {
     c.GridKooDb.onRowDisplay = [](GridRowDisplay& row) { GridKooDb_RundungsdifferenzMarkieren(row); };
     // A sort reads the whole point table: not while another command works on it.
     c.GridKooDb.onBeforeSort = [this](int, bool& cancel) { cancel = busy_; };
+    // An edit in place writes the point table: not while another command works on it.
+    c.GridKooDb.onBeforeCellEdit = [this](int, int, bool& cancel) { cancel = busy_; };
+    c.GridKooDb.onCellEditFailed = [](int, int, const QString& error) {
+        CurrentServices().MsgBox(QStringLiteral("Fehler: ") + error + u'\n' +
+                                     QStringLiteral("Der Wert wurde nicht gespeichert!   "),
+                                 vbCritical, kProgramName);
+    };
     c.sevTabStrip1.onTabChange = [this] { sevTabStrip1_BearbeitenBeenden(controls_, state_); };
     // Catalogue editing on the catalogue tabs: the right-click menu and the delete question.
     c.GridTrafoSys.onGridMouseUp = [this](const GridMouseEvent& e) {

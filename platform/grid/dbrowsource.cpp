@@ -44,8 +44,12 @@ void DbRowSource::Open() {
         stamp_ = database_.ChangeStamp();
         records_ = database_.OpenRecordset(sql);
         names_.clear();
-        for (int i = 0; i < records_.FieldCount(); ++i)
+        writable_.clear();
+        for (int i = 0; i < records_.FieldCount(); ++i) {
             names_ << records_.FieldName(i);
+            const db::FieldType type = records_.FieldTypeAt(i);
+            writable_.push_back(type == db::FieldType::Text || type == db::FieldType::Memo);
+        }
         count_ = records_.RecordCount();
         // The cursor holds every row of the table: its count is the table's.
         shape_ = {db::Value(std::int64_t{count_}),
@@ -112,6 +116,34 @@ std::int64_t DbRowSource::RowKey(int row) const {
     } catch (const Error&) {
         return -1;
     }
+}
+
+bool DbRowSource::CanWrite(int field) const {
+    return ok_ && field >= 0 && field < static_cast<int>(writable_.size()) &&
+           writable_[static_cast<std::size_t>(field)];
+}
+
+bool DbRowSource::WriteText(int row, int field, const QString& text, QString& error) {
+    if (!CanWrite(field) || row < 0 || row >= count_) {
+        error = QStringLiteral("Die Daten können nicht geändert werden.");
+        return false;
+    }
+    try {
+        QString name = names_[field];
+        name.replace(u'"', QStringLiteral("\"\""));
+        const int changed = database_.Execute(QStringLiteral("UPDATE ") + table_ + QStringLiteral(" SET \"") +
+                                                  name + QStringLiteral("\" = ? WHERE rowid = ?"),
+                                              {text, db::Value(records_.RowIdAt(row))});
+        if (changed == 0) {
+            error = QStringLiteral("Der Datensatz ist nicht mehr vorhanden.");
+            return false;
+        }
+        database_.Flush();
+    } catch (const Error& failure) {
+        error = failure.description();
+        return false;
+    }
+    return true;
 }
 
 void DbRowSource::Detach() {

@@ -39,6 +39,9 @@ class DbRowSource : public GridRowSource {
     bool SortBy(int field, bool descending) override;
     // The record's row id.
     std::int64_t RowKey(int row) const override;
+    // Text fields of the table; the record is found by its row id, and the change is committed at once.
+    bool CanWrite(int field) const override;
+    bool WriteText(int row, int field, const QString& text, QString& error) override;
     void Detach() override;
 
   private:
@@ -56,6 +59,7 @@ class DbRowSource : public GridRowSource {
     QString table_;
     QString orderBy_;
     QStringList names_;
+    std::vector<char> writable_;
     int count_ = 0;
     std::uint64_t stamp_ = 0;
     Shape shape_;

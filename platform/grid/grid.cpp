@@ -465,10 +465,13 @@ void Grid::SetEditMode(bool on) {
     Notify();
 }
 
+bool Grid::CellEditable(int row, int column) const {
+    if (!editMode_ || row < 1 || row > RowCount() || column < 1 || column > ColumnCount()) return false;
+    return !source_ || source_->CanWrite(column - 1);
+}
+
 bool Grid::StartCellEdit(int row, int column) {
-    if (!editMode_ || source_ || row < 1 || row > RowCount() || column < 1 || column > ColumnCount()) {
-        return false;
-    }
+    if (!CellEditable(row, column)) return false;
     editing_ = {row, column};
     currentRow_ = row;
     Notify();
@@ -478,7 +481,36 @@ bool Grid::StartCellEdit(int row, int column) {
 void Grid::EndCellEdit(std::optional<QString> committedText) {
     const auto [row, column] = editing_;
     editing_ = {0, 0};
-    if (committedText && row > 0) SetCellText(row, column, *committedText);
+    if (committedText && row > 0) CommitCellText(row, column, *committedText);
+}
+
+bool Grid::BeginCellEdit(int row, int column) {
+    if (!CellEditable(row, column)) return false;
+    bool cancel = false;
+    if (onBeforeCellEdit) onBeforeCellEdit(row, column, cancel);
+    return !cancel;
+}
+
+bool Grid::CommitCellText(int row, int column, const QString& text) {
+    if (!source_) return SetCellText(row, column, text);
+    if (!CellEditable(row, column)) return false;
+    if (CellText(row, column) == text) return true;
+    bool cancel = false;
+    if (onBeforeCellEdit) onBeforeCellEdit(row, column, cancel);
+    QString error;
+    const bool stored = !cancel && source_->WriteText(row - 1, column - 1, text, error);
+    if (stored) {
+        // The cached row takes the text as stored, so the grid shows it without reading the table again.
+        const auto block = blocks_.find((row - 1) / kBlockRows);
+        if (block != blocks_.end()) {
+            const auto offset = static_cast<std::size_t>((row - 1) % kBlockRows);
+            if (offset < block->second.rows.size() && column - 1 < block->second.rows[offset].size())
+                block->second.rows[offset][column - 1] = text;
+        }
+    }
+    DataChanged();  // the cell shows what the table holds: the new text, or the old one again
+    if (!stored && !cancel && onCellEditFailed) onCellEditFailed(row, column, error);
+    return stored;
 }
 
 // --- user actions ---

@@ -175,16 +175,26 @@ class Grid : public Control {
     }
     void ClearSelection();
 
-    // --- in-place editing (list mode) ---
+    // --- in-place editing ---
     bool EditMode() const { return editMode_; }
     // Turning it off ends a running cell edit, keeping what was typed.
     void SetEditMode(bool on);
-    // Opens the editor on a cell (only in edit mode, on a list grid, inside the grid).
+    // Whether a cell takes an edit: in edit mode, inside the grid, and on a bound grid only in a column whose
+    // field the source writes as text.
+    bool CellEditable(int row, int column) const;
+    // Opens the editor on a cell (only where CellEditable).
     bool StartCellEdit(int row, int column);
     // The cell being edited, or (0, 0).
     std::pair<int, int> EditingCell() const { return editing_; }
     // The view reports an editor closed (with the text when committed).
     void EndCellEdit(std::optional<QString> committedText);
+    // The view is about to open an editor on a cell: true when it may (CellEditable, and onBeforeCellEdit
+    // did not cancel).
+    bool BeginCellEdit(int row, int column);
+    // Stores an edited text: a list grid keeps it in the cell; a bound grid asks onBeforeCellEdit again and
+    // has its source write it into the record of the row, showing it at once. When it cannot be stored the
+    // cell shows the stored value again and onCellEditFailed reports why. True when stored.
+    bool CommitCellText(int row, int column, const QString& text);
 
     // --- user actions, reported by the view ---
     // A mouse button released over the grid.
@@ -245,6 +255,10 @@ class Grid : public Control {
     std::function<void(GridRowDisplay&)> onRowDisplay;
     // row, row count, skip: set skip to leave the row out.
     std::function<void(int row, int rowCount, bool& skip)> onExportRow;
+    // An editor is about to open on a cell, or a bound grid is about to store an edit: set cancel to refuse.
+    std::function<void(int row, int column, bool& cancel)> onBeforeCellEdit;
+    // A bound grid could not store an edit: the error's description.
+    std::function<void(int row, int column, const QString& error)> onCellEditFailed;
     // column: the column a click on its header is about to sort by; set cancel to leave the order.
     std::function<void(int column, bool& cancel)> onBeforeSort;
 

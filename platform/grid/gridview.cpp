@@ -89,7 +89,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (grid_.EditMode() && !grid_.IsBound()) flags |= Qt::ItemIsEditable;
+    if (grid_.CellEditable(index.row() + 1, index.column() + 1)) flags |= Qt::ItemIsEditable;
     if (grid_.CheckBoxes() && index.column() == 0) flags |= Qt::ItemIsUserCheckable;
     return flags;
 }
@@ -107,7 +107,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         grid_.EndCellEdit(value.toString());
         return true;
     }
-    return grid_.SetCellText(row, column, value.toString());
+    return grid_.CommitCellText(row, column, value.toString());
 }
 
 void GridModel::Reset() {
@@ -126,6 +126,10 @@ void GridModel::ValuesChanged() {
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const {
+    if (!grid_.BeginCellEdit(index.row() + 1, index.column() + 1)) {
+        if (grid_.EditingCell() != std::pair{0, 0}) grid_.EndCellEdit(std::nullopt);
+        return nullptr;
+    }
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
     editor_ = editor;
     return editor;

@@ -27,6 +27,14 @@ class GridRowSource {
     virtual void Refresh() = 0;
     // Orders the rows anew by a field; false when the source cannot, and the order stays as it was.
     virtual bool SortBy(int /*field*/, bool /*descending*/) { return false; }
+    // Whether WriteText takes the field.
+    virtual bool CanWrite(int /*field*/) const { return false; }
+    // Writes a text into a field of the record of a row (0-based), exactly as given. False when it cannot be
+    // stored; `error` then says why.
+    virtual bool WriteText(int /*row*/, int /*field*/, const QString& /*text*/, QString& error) {
+        error = QStringLiteral("Die Daten können nicht geändert werden.");
+        return false;
+    }
     // What names the record of a row (0-based) whatever the order of the rows; -1 outside the rows.
     virtual std::int64_t RowKey(int row) const { return row < 0 || row >= RowCount() ? -1 : row; }
     // Lets go of everything that ties the source to its database (statements, connection); afterwards

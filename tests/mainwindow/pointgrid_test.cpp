@@ -5,11 +5,13 @@
 #include "tests/mainwindow/mainwindow_fixture.h"
 
 #include "foundation/pointdb.h"
+#include "platform/db/database.h"
 #include "platform/grid/gridview.h"
 #include "pointfiles/exportroad.h"
 #include "pointfiles/importclean.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -94,6 +96,39 @@ class PointGrid : public MainWindow {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, point);
     }
 
+    // The row the grid shows the point in, 0 when none.
+    int RowOf(const QString& punkt) {
+        return Points().FindRow(AlignedPointNumber(punkt), Points().ColumnIndex(QStringLiteral("Punkt")));
+    }
+
+    // An edit on screen: a double click on the cell, the text typed, Enter.
+    void EditOnScreen(int row, const QString& key, const QString& text) {
+        QTableView* table = window->ViewOf(Points())->Table();
+        const QModelIndex index = table->model()->index(row - 1, Points().ColumnIndex(key) - 1);
+        table->scrollTo(index);
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        const QPoint center = table->visualRect(index).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, center);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, center);
+        auto* editor = table->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed editor goes
+    }
+
+    // A field of the record with this id as stored.
+    QString Stored(int id, const QString& field) {
+        db::Recordset record = form->State().PunktDatenbank.OpenRecordset(
+            QStringLiteral("SELECT * FROM Daten WHERE id = ?"), {db::Value(id)});
+        const QString text = record.Field(field).toText();
+        record.Close();
+        return text;
+    }
+
     QTemporaryDir userFolder;
 };
 
@@ -149,6 +184,61 @@ TEST_F(PointGrid, SortingChangesTheDisplayAndTheSpreadsheetOnly) {
     Import("7 x 32500000 5600000 1\r\n5 y 32500001 5600001 2\r\n");
     EXPECT_EQ(Points().SortColumn(), 0);
     EXPECT_EQ(Shown("Punkt"), "5,7");
+}
+
+// An edit in place on screen writes that field of that record, whatever order the grid shows; the next
+// export takes it; nothing else of the record is recomputed.
+TEST_F(PointGrid, AnEditGoesIntoTheRecordShownAndTheNextExport) {
+    Import(
+        "10 K 32500300 5600100 80.5\r\n"
+        "2 b 32500100.5 5600300 81\r\n"
+        "3 A 32500200 5600200 82\r\n");
+    // The import numbers the records by their lines: id 1 is point 10, id 2 point 2, id 3 point 3.
+    const QString east1 = Stored(1, QStringLiteral("sYe"));
+    const QString height3 = Stored(3, QStringLiteral("sHg"));
+    struct Edit {
+        const char* sortBy;
+        const char* punkt;
+        int id;
+        const char* height;
+    };
+    for (const Edit& edit :
+         {Edit{"Punkt", "3", 3, "12.5"}, Edit{"sYe", "10", 1, "Fehler"}, Edit{"C", "2", 2, " 0,25 "}}) {
+        SCOPED_TRACE(edit.sortBy);
+        ClickHeader(QString::fromLatin1(edit.sortBy));
+        const int row = RowOf(QString::fromLatin1(edit.punkt));
+        ASSERT_GT(row, 0);
+        EditOnScreen(row, QStringLiteral("sZe"), QString::fromLatin1(edit.height));
+        EXPECT_EQ(Points().CellText(row, QStringLiteral("sZe")), QString::fromLatin1(edit.height));
+        EXPECT_EQ(Stored(edit.id, QStringLiteral("sZe")), QString::fromLatin1(edit.height));
+    }
+    EXPECT_EQ(Stored(1, QStringLiteral("sYe")), east1);  // nothing else recomputed
+    EXPECT_EQ(Stored(3, QStringLiteral("sHg")), height3);
+    EXPECT_EQ(services.MessageTexts().join(u'|'), QString());
+
+    const QString text = Export(QStringLiteral("1,5"), kExportAscii, QStringLiteral("hoehen.pkt"));
+    EXPECT_EQ(ReadBytes(text), "10 Fehler\r\n2  0,25\r\n3 12.5\r\n");
+}
+
+TEST_F(PointGrid, AnEditIsRefusedWhileBusyAndReportedWhenItCannotBeStored) {
+    Import("10 K 32500300 5600100 80.5\r\n");
+    const QString height = Stored(1, QStringLiteral("sZe"));
+    const int column = Points().ColumnIndex(QStringLiteral("sZe"));
+    form->RunCommand([&] {
+        EXPECT_FALSE(Points().BeginCellEdit(1, column));
+        EXPECT_FALSE(Points().CommitCellText(1, column, QStringLiteral("1")));
+    });
+    EXPECT_EQ(Stored(1, QStringLiteral("sZe")), height);
+    EXPECT_EQ(Points().CellText(1, column), height);
+
+    // The point database gone: a message, and the grid shows the stored value again.
+    form->State().PunktDatenbank.Close();
+    EXPECT_FALSE(Points().CommitCellText(1, column, QStringLiteral("2")));
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_TRUE(services.messages[0].prompt.startsWith(QStringLiteral("Fehler: ")));
+    EXPECT_TRUE(services.messages[0].prompt.endsWith(QStringLiteral("Der Wert wurde nicht gespeichert!   ")));
+    EXPECT_EQ(services.messages[0].Icon(), vbCritical);
+    EXPECT_EQ(Points().CellText(1, column), height);
 }
 
 }  // namespace

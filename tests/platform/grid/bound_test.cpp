@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,6 +49,15 @@ class BoundGrid : public ::testing::Test {
         auto source = std::make_unique<DbRowSource>(database_, "Daten", orderBy);
         ASSERT_TRUE(source->Ok()) << source->ErrorText().toStdString();
         grid_.BindRowSource(std::move(source));
+    }
+    // Writes through a connection of its own, which only succeeds when nothing is left uncommitted.
+    int WriteOutside() const {
+        sqlite3* other = nullptr;
+        sqlite3_open(path_.toUtf8().constData(), &other);
+        sqlite3_busy_timeout(other, 0);
+        const int code = sqlite3_exec(other, "UPDATE Daten SET sYori = sYori", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        return code;
     }
     QTemporaryDir dir_;
     QString path_;
@@ -313,6 +323,98 @@ TEST_F(BoundGrid, AHeaderClickSortsOnlyWhenAllowed) {
     list.SetAutoSort(true);
     EXPECT_FALSE(list.SortByColumn(1));
     EXPECT_EQ(list.CellText(1, 1), "b");
+}
+
+// An edit in place writes that field of the record shown in the row, found by its row id whatever the order
+// of the display, exactly as typed, and shows it at once; nothing else of the record changes.
+TEST_F(BoundGrid, AnEditWritesTheFieldOfTheRecordShown) {
+    Bind();
+    EXPECT_FALSE(grid_.CellEditable(1, 3));  // not in edit mode
+    grid_.SetEditMode(true);
+    EXPECT_TRUE(grid_.CellEditable(1, 1));     // the point number, a text
+    EXPECT_FALSE(grid_.CellEditable(1, 5));    // id, a whole number
+    EXPECT_FALSE(grid_.CellEditable(4, 3));    // no such row
+    ASSERT_TRUE(grid_.SortByColumn(3, true));  // sYe descending: ids 1, 3, 2
+    const auto stored = [this](int id, const char* field) {
+        db::Recordset record = database_.OpenRecordset("SELECT * FROM Daten WHERE id = ?", {id});
+        const db::Value value = record.Field(QString::fromLatin1(field));
+        record.Close();
+        return value.isNull() ? QStringLiteral("<null>") : value.toText();
+    };
+
+    EXPECT_TRUE(grid_.CommitCellText(3, 3, QStringLiteral(" 12,5 x")));  // row 3: id 2
+    EXPECT_EQ(WriteOutside(), SQLITE_OK);                                // committed at once
+    EXPECT_EQ(grid_.CellText(3, "sYe"), " 12,5 x");
+    EXPECT_EQ(stored(2, "sYe"), " 12,5 x");
+    EXPECT_EQ(stored(2, "sYori"), "1.5");
+    EXPECT_EQ(stored(3, "sYe"), "0017");
+    EXPECT_EQ(stored(1, "sYe"), "3500000.0000");
+    EXPECT_TRUE(grid_.CommitCellText(1, 1, QStringLiteral("A 7")));  // the point number as typed, unaligned
+    EXPECT_EQ(stored(1, "Punkt"), "A 7");
+
+    // Kept by a refresh and by a later sort.
+    grid_.RefreshGrid();
+    EXPECT_EQ(grid_.CellText(3, "sYe"), " 12,5 x");
+    grid_.SortByColumn(1);  // "A 7" is a text: after the numbers 10 and 20
+    EXPECT_EQ(grid_.CellText(3, "Punkt"), "A 7");
+    EXPECT_EQ(grid_.CellText(1, "sYe"), " 12,5 x");
+
+    // Refused: nothing is written and nothing is reported.
+    int failures = 0;
+    grid_.onCellEditFailed = [&](int, int, const QString&) { ++failures; };
+    grid_.onBeforeCellEdit = [](int, int, bool& cancel) { cancel = true; };
+    EXPECT_FALSE(grid_.BeginCellEdit(1, 3));
+    EXPECT_FALSE(grid_.CommitCellText(1, 3, QStringLiteral("99")));
+    EXPECT_EQ(stored(2, "sYe"), " 12,5 x");
+    EXPECT_EQ(failures, 0);
+    grid_.onBeforeCellEdit = nullptr;
+
+    // The database gone: the failure is reported and the cell shows the stored value again.
+    QString reported;
+    grid_.onCellEditFailed = [&](int row, int column, const QString& error) {
+        reported = QStringLiteral("%1,%2: ").arg(row).arg(column) + error;
+    };
+    database_.Close();
+    EXPECT_FALSE(grid_.CommitCellText(1, 3, QStringLiteral("99")));
+    EXPECT_TRUE(reported.startsWith("1,3: ")) << reported.toStdString();
+    EXPECT_GT(reported.size(), 5);
+    EXPECT_EQ(grid_.CellText(1, "sYe"), " 12,5 x");
+}
+
+// On screen: a double click opens the editor on a text cell, Enter stores what was typed; the check box
+// sets a mark and no text.
+TEST_F(BoundGrid, EditsOnScreen) {
+    TestApp();
+    grid_.SetEditMode(true);
+    grid_.SetCheckBoxes(true);
+    GridView view(grid_, nullptr);
+    view.resize(700, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    Bind();
+    QTableView* table = view.Table();
+    const QPoint cell = table->visualRect(view.Model()->index(1, 2)).center();  // row 2 (id 3), sYe
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell);
+    auto* editor = table->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "17.5");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid_.CellText(2, "sYe"), "17.5");
+    db::Recordset record = database_.OpenRecordset("SELECT * FROM Daten WHERE id = 3");
+    EXPECT_EQ(record.Field(u"sYe").toText(), "17.5");
+    record.Close();
+
+    const QModelIndex punkt = view.Model()->index(0, 0);
+    view.Model()->setData(punkt, Qt::Checked, Qt::CheckStateRole);
+    EXPECT_TRUE(grid_.RowChecked(1));
+    EXPECT_EQ(grid_.CellText(1, "Punkt"), Point(10));
+
+    // The hidden id column takes no editor.
+    EXPECT_FALSE(view.Model()->flags(view.Model()->index(0, 4)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(view.Model()->flags(punkt) & Qt::ItemIsEditable);
 }
 
 TEST_F(BoundGrid, RefusesWhatItCannotRead) {
