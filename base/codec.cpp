@@ -9,6 +9,11 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vermalto {
 
@@ -89,6 +94,74 @@ bool WriteAnsiFile(const QString& path, const QString& text) {
         return false;
     }
     return file.commit();
+}
+
+namespace {
+
+// Copies the leading ASCII units of a UTF-16 text as bytes, one by one; returns how many it copied.
+std::size_t NarrowAsciiTail(const char16_t* in, char* out, std::size_t size) {
+    std::size_t i = 0;
+    for (; i < size && in[i] < 0x80; ++i)
+        out[i] = static_cast<char>(in[i]);
+    return i;
+}
+
+// The same, eight units at a time where it can.
+std::size_t NarrowAscii(const char16_t* in, char* out, std::size_t size) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const auto block = [&](std::size_t at) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, nonAscii), _mm_setzero_si128());
+        if (_mm_movemask_epi8(ascii) != 0xFFFF) return false;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(units, units));
+        return true;
+    };
+    for (; i + 8 <= size; i += 8)
+        if (!block(i)) return i + NarrowAsciiTail(in + i, out + i, size - i);
+    // The last units of a text of at least eight: one more block, overlapping the ones before.
+    if (i < size && size >= 8 && block(size - 8)) return size;
+#endif
+    return i + NarrowAsciiTail(in + i, out + i, size - i);
+}
+
+}  // namespace
+
+std::size_t ToUtf8(QStringView text, std::string& scratch) {
+    // UTF-8 straight into the reused buffer: no allocation once the buffer has grown. Most texts are ASCII.
+    const auto size = static_cast<std::size_t>(text.size());
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.data());
+    if (scratch.size() < 3 * size) scratch.resize(3 * size);
+    char* out = scratch.data();
+    // Runs of ASCII, the common case, eight units at a time; between them one character at a time.
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t ascii = NarrowAscii(units + i, out, size - i);
+        i += ascii;
+        out += ascii;
+        if (i == size) break;
+        const char32_t unit = units[i];
+        if (unit < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (unit >> 6));
+            *out++ = static_cast<char>(0x80 | (unit & 0x3F));
+        } else if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < size && units[i + 1] >= 0xDC00 &&
+                   units[i + 1] < 0xE000) {
+            const char32_t code = 0x10000 + ((unit - 0xD800) << 10) + (units[++i] - 0xDC00);
+            *out++ = static_cast<char>(0xF0 | (code >> 18));
+            *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            // A lone surrogate becomes U+FFFD.
+            const char32_t code = unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit;
+            *out++ = static_cast<char>(0xE0 | (code >> 12));
+            *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (code & 0x3F));
+        }
+        ++i;
+    }
+    return static_cast<std::size_t>(out - scratch.data());
 }
 
 }  // namespace vermalto

@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
+
+#include <cstddef>
+#include <string>
 
 namespace vermalto {
 
@@ -13,6 +17,11 @@ QString FromAnsi(QByteArrayView bytes);
 // Text to Windows-1252 bytes; characters outside the code page become "?", one for each character (a
 // surrogate pair is one character, a lone surrogate one as well).
 QByteArray ToAnsi(const QString& text);
+
+// The UTF-8 bytes of a text written to the start of `scratch` (grown when needed, never shrunk); returns
+// their number. ASCII is copied eight characters at a time; a lone surrogate becomes U+FFFD (the database
+// engine has always stored it so). Nothing is allocated once `scratch` has grown.
+std::size_t ToUtf8(QStringView text, std::string& scratch);
 
 // UTF-8 bytes of a stored text to text, every character kept: a leading U+FEFF belongs to the text (only a
 // file's first bytes can be a byte-order mark).

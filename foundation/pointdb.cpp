@@ -45,6 +45,18 @@ void PunktDatenbankErzeugen(SharedState& state) {
     PunktDatenbank.Close();
 }
 
+QStringList DatenFieldNames() {
+    QStringList names;
+    for (const DatenField& field : kDatenFields)
+        names << field.name.toString();
+    return names;
+}
+
+db::TableAppend AppendToDaten(db::Database& database) {
+    static const QStringList names = DatenFieldNames();
+    return database.AppendTo(QStringLiteral("Daten"), names);
+}
+
 QString AlignedPointNumber(QStringView punkt) {
     const QStringView trimmed = TrimBlanks(punkt);
     if (trimmed.size() >= 16) return trimmed.toString();

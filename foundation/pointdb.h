@@ -13,6 +13,7 @@
 #include "platform/db/database.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <array>
@@ -69,6 +70,13 @@ inline constexpr std::array<DatenField, 40> kDatenFields = {{
     {u"id", dbLong},
     {u"Zeile", dbMemo},
 }};
+
+// The names of the 40 fields of table "Daten" in their order.
+QStringList DatenFieldNames();
+
+// Appends whole records to table "Daten" of the database: every field named once, in field order, so that a
+// field is set by its 0-based field number; a field not set holds no value.
+db::TableAppend AppendToDaten(db::Database& database);
 
 // Creates the point database at start-up: closes every open database, creates the file
 // (CreatePointDatabaseFile in state.TempVerzeichnis with the time stamp of now) and sets the state's

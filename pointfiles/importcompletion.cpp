@@ -39,7 +39,7 @@ void ShowFirstLinePanels(StatusBar& bar, const EllipsoidDaten& start) {
 
 // Fills a decimal-degree or decimal-second field that the branch left without text.
 void FillIfEmpty(ImportRecord& record, int field, double value) {
-    if (!record.HasValue(field) || record.Text(field).isEmpty()) record.Set(field, NumText(value));
+    if (record.Utf8(field).empty()) record.Set(field, NumTextOf(value));
 }
 
 // The height rules of one record with its undulation n, each rule reading the heights as the rules before
@@ -78,7 +78,7 @@ void CompleteRecord(MainWindowControls& controls, const EllipsoidDaten& start, s
     FillIfEmpty(record, kLgDezSek, 3600 * record.longitude * 180 / kPi);
     if (controls.Startsys.Value(0)) {
         const std::int16_t digit = ZoneNrAusMittelmeridian(static_cast<std::int16_t>(start.Zone));
-        record.Set(kSYe, Metres(digit * 1000000.0 + Val(record.Text(kSYe))));
+        record.Set(kSYe, FixedTextOf(digit * 1000000.0 + Val(record.Utf8(kSYe)), 4));
     }
 }
 

@@ -23,12 +23,12 @@ constexpr QChar kLineFeed = u'\n';
 const QString kEingabeformat = QStringLiteral("°'\"\"-Eingabeformat?");
 const QString kDegreeMinuteSecond = QStringLiteral("°'\"");
 
-QString Metres(double value) {
-    return FormatFixed(value, 4);
+NumberText Metres(double value) {
+    return FixedTextOf(value, 4);
 }
 
-QString GeocentricMetres(double value) {
-    return FormatFixed(value, 5);
+NumberText GeocentricMetres(double value) {
+    return FixedTextOf(value, 5);
 }
 
 // A number text with at least two integer digits, as the masks "00" and "00.000000" write it.
@@ -75,14 +75,20 @@ QString MessagePoint(QStringView punkt) {
 
 void RecordBranches::SetZoneFields(ImportRecord& record) {
     const EllipsoidDaten& a = state_.EllipsoidDatenA;
-    if (zoneText_.isEmpty() || a.Zone != zoneOfTexts_ || a.EllipsKO != falseEastingOfTexts_) {
+    if (!zoneTextsMade_ || a.Zone != zoneOfTexts_ || a.EllipsKO != falseEastingOfTexts_) {
+        zoneTextsMade_ = true;
         zoneOfTexts_ = a.Zone;
         falseEastingOfTexts_ = a.EllipsKO;
-        zoneText_ = NumText(a.Zone);
-        falseEastingText_ = NumText(a.EllipsKO);
+        zoneText_ = NumTextOf(a.Zone);
+        falseEastingText_ = NumTextOf(a.EllipsKO);
     }
     record.Set(kZone, zoneText_);
     record.Set(kEllipsKO, falseEastingText_);
+}
+
+void RecordBranches::SetAngle(ImportRecord& record, int field, double radians) {
+    RadInGradUtf8(radians, angle_);
+    record.Set(field, std::string_view(angle_));
 }
 
 double RecordBranches::ApproximateHeight() const {
@@ -129,10 +135,10 @@ std::int32_t RecordBranches::ProjectedZone(double& easting, bool& messageShown) 
         messageShown = zone == 0 && (utm || gaussKrueger);
         return zone;
     };
-    const QString text = NumText(easting);
-    const qsizetype point = text.indexOf(u'.');
+    const NumberText plain = NumTextOf(easting);
+    const std::string_view text = plain.text();
     // A whole-metre easting has no decimal point: all its characters count.
-    const qsizetype digits = point < 0 ? text.size() : point;
+    const std::size_t digits = std::min(text.find('.'), text.size());
     switch (digits) {
         case 6:
             if (utm && state_.StartMKZ == 0) {
@@ -143,14 +149,14 @@ std::int32_t RecordBranches::ProjectedZone(double& easting, bool& messageShown) 
         case 7:
             if (utm) {
                 const std::int32_t zone = zoneOf(easting);
-                easting = Val(QStringView(text).sliced(1));
+                easting = Val(text.substr(1));
                 return zone;
             }
             if (gaussKrueger) return zoneOf(easting);
             break;
         case 8:
             if (utm) {
-                easting = Val(QStringView(text).sliced(1));
+                easting = Val(text.substr(1));
                 return zoneOf(easting);
             }
             break;
@@ -172,9 +178,9 @@ BranchResult RecordBranches::Projected(const ImportLine& line, ImportRecord& r) 
     }
     double height = Val(f[5]);
     if (height == 0) height = ApproximateHeight();
-    const QString heightText = Metres(height);
-    const QString eastingText = Metres(easting);
-    const QString northingText = Metres(northing);
+    const NumberText heightText = Metres(height);
+    const NumberText eastingText = Metres(easting);
+    const NumberText northingText = Metres(northing);
     r.Set(kSYori, eastingText);
     r.Set(kSXori, northingText);
     r.Set(kSZori, heightText);
@@ -186,21 +192,24 @@ BranchResult RecordBranches::Projected(const ImportLine& line, ImportRecord& r) 
     if (a.Zone == 0) return messageShown ? BranchResult::StopReading : NoZone(f[1]);
     SetZoneFields(r);
     r.Set(kPunkt, AlignedPointNumber(f[1]));
-    r.Set(kC, f[2].toString());
-    r.Set(kSYe, easting == eastingAsRead ? eastingText : Metres(easting));
+    r.Set(kC, f[2]);
+    if (easting == eastingAsRead)
+        r.Set(kSYe, eastingText);
+    else
+        r.Set(kSYe, Metres(easting));
     r.Set(kSXe, northingText);
     r.Set(kSZe, heightText);
 
     const PlanePoint geo =
         VerebnetInGeographisch(northing, easting, a.A, a.E, a.M, a.EllipsKO, a.Zone, a.Ellipsoidname, a.B);
     r.Set(kSHg, heightText);
-    r.Set(kSBg, RadInGrad(geo[0]));
-    r.Set(kSLg, RadInGrad(geo[1]));
-    const QString radBg = NumText(geo[0]);
-    const QString radLg = NumText(geo[1]);
+    SetAngle(r, kSBg, geo[0]);
+    SetAngle(r, kSLg, geo[1]);
+    const NumberText radBg = NumTextOf(geo[0]);
+    const NumberText radLg = NumTextOf(geo[1]);
     r.Set(kRadBg, radBg);
     r.Set(kRadLg, radLg);
-    const GeoPoint xyz = EllToGeoZent(Val(radBg), Val(radLg), height, a.A, a.E);
+    const GeoPoint xyz = EllToGeoZent(radBg.value(), radLg.value(), height, a.A, a.E);
     r.Set(kSXz, GeocentricMetres(xyz[0]));
     r.Set(kSYz, GeocentricMetres(xyz[1]));
     r.Set(kSZz, GeocentricMetres(xyz[2]));
@@ -221,28 +230,28 @@ BranchResult RecordBranches::Geocentric(const ImportLine& line, ImportRecord& r)
     const double z = Val(f[5]);
     const QString punkt = AlignedPointNumber(f[1]);
     r.Set(kPunkt, punkt);
-    r.Set(kC, f[2].toString());
+    r.Set(kC, f[2]);
     r.Set(kSXz, Metres(x));
     r.Set(kSYz, Metres(y));
     r.Set(kSZz, Metres(z));
 
     // The values go on as their stored texts read them back.
     const GeoPoint ell = GeoZentToEll(x, y, z, a.A, a.E);
-    const QString radBg = NumText(ell[0]);
-    const QString radLg = NumText(ell[1]);
-    const double lat = Val(radBg);
-    const double lon = Val(radLg);
-    const double h = Val(NumText(ell[2]));
-    const QString heightText = Metres(h);
+    const NumberText radBg = NumTextOf(ell[0]);
+    const NumberText radLg = NumTextOf(ell[1]);
+    const double lat = radBg.value();
+    const double lon = radLg.value();
+    const double h = NumTextOf(ell[2]).value();
+    const NumberText heightText = Metres(h);
     r.Set(kSHg, heightText);
     r.Set(kRadBg, radBg);
     r.Set(kRadLg, radLg);
-    r.Set(kSBg, RadInGrad(lat));
-    r.Set(kSLg, RadInGrad(lon));
-    const QString lgDez = NumText(lon * 180 / kPi);
+    SetAngle(r, kSBg, lat);
+    SetAngle(r, kSLg, lon);
+    const NumberText lgDez = NumTextOf(lon * 180 / kPi);
     r.Set(kLgDez, lgDez);
 
-    a.Zone = ErmittleZoneGeographisch(lgDez, a.Ellipsoidname);
+    a.Zone = ErmittleZoneGeographisch(lgDez.value(), a.Ellipsoidname);
     a.EllipsKO = ErmittleEllipsKO(a.Zone, a.Ellipsoidname);
     if (a.Zone == 0) return NoZone(punkt);
     SetZoneFields(r);
@@ -250,7 +259,7 @@ BranchResult RecordBranches::Geocentric(const ImportLine& line, ImportRecord& r)
     const PlanePoint plane = GeographischInVerebnet(lat, lon, a.A, a.E, k_, a.M, a.EllipsKO, a.Zone);
     r.Set(kSXe, Metres(plane[0]));
     r.Set(kSYe, Metres(plane[1]));
-    r.Set(kSZe, Metres(Val(heightText)));
+    r.Set(kSZe, Metres(heightText.value()));
     r.latitude = lat;
     r.longitude = lon;
     return BranchResult::Complete;
@@ -262,8 +271,8 @@ BranchResult RecordBranches::Geographic(const ImportLine& line, ImportRecord& r)
     const bool varnel = line.filterIndex == kFormatVarnel;
     QString latText = Without(f[3], {u'N'});
     QString lonText = Without(f[4], {u'E', u'O'});
-    QString heightText = Metres(Val(f[5]));
-    if (Val(heightText) == 0) heightText = NumText(ApproximateHeight());
+    NumberText heightText = Metres(Val(f[5]));
+    if (heightText.value() == 0) heightText = NumTextOf(ApproximateHeight());
 
     // The angles are read from the texts without their hemisphere letters.
     switch (state_.GeoEingabeFormat) {
@@ -293,7 +302,7 @@ BranchResult RecordBranches::Geographic(const ImportLine& line, ImportRecord& r)
     }
 
     const double lon = GradInRad(lonText);
-    a.Zone = ErmittleZoneGeographisch(NumText(lon * 180 / kPi), a.Ellipsoidname);
+    a.Zone = ErmittleZoneGeographisch(NumTextOf(lon * 180 / kPi).value(), a.Ellipsoidname);
     a.EllipsKO = ErmittleEllipsKO(a.Zone, a.Ellipsoidname);
     if (a.Zone == 0) return NoZone(f[1]);
     SetZoneFields(r);
@@ -317,27 +326,27 @@ BranchResult RecordBranches::Geographic(const ImportLine& line, ImportRecord& r)
     r.Set(kPunkt, punkt);
     if (varnel) {
         r.Set(kC, QString());
-        heightText = QStringLiteral("75");
+        heightText = NumTextOf(75);
     } else {
-        r.Set(kC, f[2].toString());
+        r.Set(kC, f[2]);
     }
     r.Set(kSBg, latText.contains(kDegreeMinuteSecond) ? kEingabeformat : latText);
     r.Set(kSLg, lonText.contains(kDegreeMinuteSecond) ? kEingabeformat : lonText);
     r.Set(kSHg, heightText);
 
     const double lat = GradInRad(latText);
-    const QString radBg = NumText(lat);
-    const QString radLg = NumText(lon);
+    const NumberText radBg = NumTextOf(lat);
+    const NumberText radLg = NumTextOf(lon);
     r.Set(kRadBg, radBg);
     r.Set(kRadLg, radLg);
-    const double latStored = Val(radBg);
-    const double lonStored = Val(radLg);
+    const double latStored = radBg.value();
+    const double lonStored = radLg.value();
     const PlanePoint plane =
         GeographischInVerebnet(latStored, lonStored, a.A, a.E, k_, a.M, a.EllipsKO, a.Zone);
     r.Set(kSXe, Metres(plane[0]));
     r.Set(kSYe, Metres(plane[1]));
     r.Set(kSZe, heightText);
-    const GeoPoint xyz = EllToGeoZent(latStored, lonStored, Val(heightText), a.A, a.E);
+    const GeoPoint xyz = EllToGeoZent(latStored, lonStored, heightText.value(), a.A, a.E);
     r.Set(kSXz, GeocentricMetres(xyz[0]));
     r.Set(kSYz, GeocentricMetres(xyz[1]));
     r.Set(kSZz, GeocentricMetres(xyz[2]));

@@ -3,6 +3,8 @@
 // becomes the start-side fields of one record of table "Daten", with the point converted into every other
 // start-side representation and its zone determined.
 
+#include "base/codec.h"
+#include "base/numtext.h"
 #include "foundation/maincontrols.h"
 #include "foundation/pointdb.h"
 #include "foundation/sharedstate.h"
@@ -14,6 +16,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -60,8 +64,9 @@ inline constexpr int kZeile = DatenFieldNumber(u"Zeile");
 static_assert(kPunkt == 0 && kZeile == 39 && kId == 38 && kSYori == 35, "the field order of \"Daten\"");
 }  // namespace daten
 
-// One record being built: the texts of the fields written so far (a field not written holds no value), and
-// the latitude and longitude in radians that the branch computed, for the completion.
+// One record being built: the texts of the fields written so far as UTF-8 bytes (a field not written holds
+// no value), and the latitude and longitude in radians that the branch computed, for the completion. The
+// buffers are reused from record to record.
 class ImportRecord {
   public:
     static constexpr int kFieldCount = static_cast<int>(kDatenFields.size());
@@ -72,13 +77,25 @@ class ImportRecord {
         written_ = 0;
         latitude = longitude = 0;
     }
-    void Set(int field, QString text) {
-        texts_[static_cast<size_t>(field)] = std::move(text);
-        written_ |= std::uint64_t{1} << field;
+    void Set(int field, std::string_view utf8) {
+        std::string& bytes = bytes_[static_cast<size_t>(field)];
+        if (bytes.size() < utf8.size()) bytes.resize(utf8.size());
+        if (!utf8.empty()) std::memcpy(bytes.data(), utf8.data(), utf8.size());
+        Mark(field, utf8.size());
     }
+    void Set(int field, QStringView text) { Mark(field, ToUtf8(text, bytes_[static_cast<size_t>(field)])); }
+    void Set(int field, const NumberText& text) { Set(field, text.text()); }
     bool HasValue(int field) const { return (written_ >> field) & 1; }
     // The field's text; the empty text for a field without value.
-    QString Text(int field) const { return HasValue(field) ? texts_[static_cast<size_t>(field)] : QString(); }
+    std::string_view Utf8(int field) const {
+        return HasValue(field) ? std::string_view(bytes_[static_cast<size_t>(field)].data(),
+                                                  sizes_[static_cast<size_t>(field)])
+                               : std::string_view();
+    }
+    QString Text(int field) const {
+        const std::string_view utf8 = Utf8(field);
+        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    }
     // The fields that hold a value, one bit per field number.
     std::uint64_t Written() const { return written_; }
 
@@ -86,7 +103,13 @@ class ImportRecord {
     double longitude = 0;  // radians
 
   private:
-    std::array<QString, kDatenFields.size()> texts_;
+    void Mark(int field, std::size_t size) {
+        sizes_[static_cast<size_t>(field)] = size;
+        written_ |= std::uint64_t{1} << field;
+    }
+
+    std::array<std::string, kDatenFields.size()> bytes_;
+    std::array<std::size_t, kDatenFields.size()> sizes_{};
     std::uint64_t written_ = 0;
 };
 
@@ -127,15 +150,19 @@ class RecordBranches {
     void FormatFailure(QStringView line, const QString& layout);
     // Writes the zone and false easting of EllipsoidDatenA; their texts change only with the zone.
     void SetZoneFields(ImportRecord& record);
+    // The angle text of RadInGrad for a field.
+    void SetAngle(ImportRecord& record, int field, double radians);
     static BranchResult NoZone(QStringView punkt);
 
     MainWindowControls& controls_;
     SharedState& state_;
     const MeridianCoefficients& k_;
+    bool zoneTextsMade_ = false;
     std::int32_t zoneOfTexts_ = 0;
     double falseEastingOfTexts_ = 0;
-    QString zoneText_;
-    QString falseEastingText_;
+    NumberText zoneText_;
+    NumberText falseEastingText_;
+    std::string angle_;  // an angle text being written, reused
     // Varnel: the previous point number and the counter of its repeats.
     QString previousPunkt_;
     QString repeatCounter_;

@@ -112,8 +112,8 @@ class ImportRun {
     QString eingabeZeile_;
     TabFields fields_;
     ImportRecord record_;
-    // The cursor's number of each field of "Daten", by field number.
-    std::array<int, kDatenFields.size()> cursorField_{};
+    // The records go to table "Daten" through this, every field named once.
+    db::TableAppend append_;
 };
 
 bool ImportRun::Guards() {
@@ -152,8 +152,7 @@ void ImportRun::PrepareStartSystem() {
 void ImportRun::OpenPointTable() {
     s_.PunktDatenbank = db::Database::Open(s_.PunktDatenbankPfad);
     s_.PunktRecordset = s_.PunktDatenbank.OpenTable(kDaten);
-    for (size_t f = 0; f < kDatenFields.size(); ++f)
-        cursorField_[f] = s_.PunktRecordset.FieldIndex(kDatenFields[f].name);
+    append_ = AppendToDaten(s_.PunktDatenbank);
 }
 
 void ImportRun::Prepare() {
@@ -304,14 +303,12 @@ void ImportRun::ReadLines() {
 }
 
 void ImportRun::Store() {
-    db::Recordset& records = s_.PunktRecordset;
-    records.AddNew();
     for (std::uint64_t fields = record_.Written(); fields != 0; fields &= fields - 1) {
         const int field = std::countr_zero(fields);
-        records.SetField(cursorField_[static_cast<size_t>(field)], record_.Text(field));
+        append_.SetText(field, record_.Utf8(field));
     }
-    records.SetField(cursorField_[daten::kId], lineCounter_);
-    records.Update();
+    append_.SetInteger(daten::kId, lineCounter_);
+    append_.Append();
 }
 
 void ImportRun::Finish() {

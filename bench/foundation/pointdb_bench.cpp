@@ -1,9 +1,11 @@
 // The point table "Daten" at its working size, through the API its users take, each beside its floor:
-//   1. Append: the import's road (empty, compact, reopen) and 1,000,000 records of 40 fields each, written
-//      one by one with AddNew / SetField by name / Update. Point numbers ascend as in a surveyor's point
-//      file; a second run takes them in scattered order, the hardest case for the index on Punkt.
-//   2. Walk and rewrite: a run over all records in stored order, reading three start-side fields and writing
-//      20 target-side values per record with Edit / SetField / Update.
+//   1. Append: the import's road (empty, compact, reopen) and 1,000,000 records of 40 fields each, appended
+//      one by one through the declared append of all fields of "Daten" (AppendToDaten) with texts in UTF-8.
+//      Point numbers ascend as in a surveyor's point file; a second run takes them in scattered order, the
+//      hardest case for the index on Punkt.
+//   2. Walk and rewrite: a run over all records in stored order through the declared walk of the cursor
+//      (Recordset::Walk), reading three start-side fields as numbers and writing 18 target-side fields per
+//      record.
 //   3. Sorted windows: "SELECT * FROM Daten ORDER BY Punkt" opened once, then windows of 50 rows with all 40
 //      fields read as text at positions spread over the whole table, the way a bound grid reads them.
 // The benchmarks run in this order; the walk works on the first table, the windows on the scattered one.
@@ -291,15 +293,18 @@ void BM_Append(benchmark::State& state) {
 
         ResetPeakMemory();
         const Stopwatch stopwatch;
+        db::TableAppend append = AppendToDaten(database);
+        char number[20];
         for (int i = 1; i <= kRecords; ++i) {
-            recordset.AddNew();
-            recordset.SetField(u"id", i);
-            recordset.SetField(u"Punkt", AlignedPointNumber(QString::number(PointNumber(i, scattered))));
+            append.SetInteger(kIdField, i);
+            AlignNumber(PointNumber(i, scattered), number);
+            append.SetText(0, std::string_view(number, sizeof number));
             for (int f = 1; f < kIdField; ++f)
-                recordset.SetField(kDatenFields[static_cast<size_t>(f)].name, pools.At(f, i));
-            recordset.SetField(u"Zeile", pools.At(kZeileField, i));
-            recordset.Update();
+                append.SetText(f, pools.Utf8At(f, i));
+            append.SetText(kZeileField, pools.Utf8At(kZeileField, i));
+            append.Append();
         }
+        append.Close();
         recordset.Close();
         const Span span = stopwatch.Elapsed();
         peak = PeakMemoryMiB();
@@ -393,16 +398,21 @@ void BM_WalkAndRewrite(benchmark::State& state) {
         db::Recordset recordset = database.OpenTable(QStringLiteral("Daten"));
         recordset.MoveFirst();
         records = recordset.RecordCount();
+        const std::vector<int> writes = FinalWrites();
+        QStringList written;
+        for (const int w : writes)
+            written << kTargetFields[w].toString();
+        db::TableWalk walk =
+            recordset.Walk({QStringLiteral("sXz"), QStringLiteral("sYz"), QStringLiteral("sZz")}, written);
         double sum = 0;
         for (int i = 1; i <= records; ++i) {
-            recordset.Edit();
-            sum += Val(recordset.Field(u"sXz").toText()) + Val(recordset.Field(u"sYz").toText()) +
-                   Val(recordset.Field(u"sZz").toText());
-            for (int f = 0; f < kTargetWrites; ++f)
-                recordset.SetField(kTargetFields[f], pools.At(f, i));
-            recordset.Update();
-            if (i < records) recordset.MoveNext();
+            if (!walk.Next()) throw std::runtime_error("the walk ended early");
+            sum += Val(walk.Utf8(0)) + Val(walk.Utf8(1)) + Val(walk.Utf8(2));
+            for (std::size_t w = 0; w < writes.size(); ++w)
+                walk.SetText(static_cast<int>(w), pools.Utf8At(writes[w], i));
+            walk.Update();
         }
+        walk.Close();
         recordset.Close();
         const Span span = stopwatch.Elapsed();
         peak = PeakMemoryMiB();

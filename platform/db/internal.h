@@ -39,9 +39,6 @@ Error InvalidUseOfNull();  // a value read as text or number that holds none
 QString QuoteName(const QString& name);
 FieldType FieldTypeOfDeclaration(const char* declared);
 
-// Writes the UTF-8 bytes of a text to the start of `scratch` (grown when needed, never shrunk); returns their
-// number. ASCII is copied eight characters at a time.
-std::size_t ToUtf8(QStringView text, std::string& scratch);
 // Binds a value to a statement parameter. Texts go through `scratch` (reused, so no allocation once it has
 // grown), which must stay unchanged until the statement has run.
 void BindValue(sqlite3_stmt* statement, int parameter, const Value& value, std::string& scratch);

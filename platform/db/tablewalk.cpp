@@ -1,6 +1,7 @@
 #include "platform/db/database.h"
 #include "platform/db/internal.h"
 
+#include "base/codec.h"
 #include "base/numtext.h"
 
 #include <QStringList>

@@ -58,6 +58,34 @@ TEST(Codec, StoredTextKeepsEveryCharacter) {
     EXPECT_EQ(FromUtf8Text(""), QString());
 }
 
+// The engine's and the import's UTF-8 path gives Qt's bytes: ASCII runs of every length around the
+// eight-character blocks, two-, three- and four-byte characters; a lone surrogate becomes U+FFFD (where Qt
+// writes "?"), as the engine has always stored it. The buffer is reused.
+TEST(Codec, Utf8BytesAsQtGivesThem) {
+    const QString kTexts[] = {
+        QString(),
+        QStringLiteral("0"),
+        QStringLiteral("5712345.6789"),
+        QStringLiteral("abcdefg"),
+        QStringLiteral("abcdefgh"),
+        QStringLiteral("abcdefghi") + QChar(0x00B0),
+        QStringLiteral("52°30'00.00000\"") + QString(17, u'x'),
+        QStringLiteral("Höhe ÄÖÜß € – 漢字"),
+        QString::fromUtf16(u"\U0001F600 emoji at the start and the end \U0001F600"),
+    };
+    std::string scratch;
+    for (const QString& text : kTexts) {
+        const std::size_t size = ToUtf8(text, scratch);
+        EXPECT_EQ(QByteArray(scratch.data(), static_cast<qsizetype>(size)), text.toUtf8())
+            << text.toStdString();
+    }
+    const QString lone = QString(QChar(0xD800)) + QStringLiteral("high") + QChar(0xDC00) +
+                         QStringLiteral("low") + QChar(0xD83D);
+    const std::size_t size = ToUtf8(lone, scratch);
+    EXPECT_EQ(QByteArray(scratch.data(), static_cast<qsizetype>(size)),
+              QByteArray("\xEF\xBF\xBDhigh\xEF\xBF\xBDlow\xEF\xBF\xBD"));
+}
+
 TEST(Codec, WriteIsAtomicAndReadsBack) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.txt"));
