@@ -17,6 +17,8 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <string>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -30,8 +32,8 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kProgressText = QStringLiteral(" Zeilen exportiert...");
 // The failure number of a path or file access failure.
 constexpr int kFileAccessError = 75;
-// Text collected before it is encoded and written, in characters.
-constexpr qsizetype kBlockChars = 1 << 16;
+// Text collected before it is written, in bytes.
+constexpr qsizetype kBlockBytes = 1 << 16;
 
 // Copies the leading ASCII units of a text as bytes; returns how many it copied.
 qsizetype NarrowAscii(const char16_t* in, char* out, qsizetype size) {
@@ -91,8 +93,27 @@ std::vector<TextColumn> TextColumns(const db::Recordset& records, const QString&
     return columns;
 }
 
+// The blanks around a line of UTF-8 bytes removed, as TrimBlanks removes them from a text.
+std::string_view TrimBlanks(std::string_view line) {
+    std::size_t begin = 0;
+    std::size_t end = line.size();
+    while (begin < end && line[begin] == ' ')
+        ++begin;
+    while (end > begin && line[end - 1] == ' ')
+        --end;
+    return line.substr(begin, end - begin);
+}
+
+bool IsAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+void GeografRecordBytes(std::string_view line, std::string& out);
+
 // Types 1, 2, 4 and 8: one pass over the records, one line per record that has its coordinates and is not
-// blank. Returns the number of missing coordinate values.
+// blank. The line is built from the stored UTF-8 bytes and written as they are where they are ASCII.
+// Returns the number of missing coordinate values.
 int WriteTextExport(SharedState& state, const QString& separator, bool geograf) {
     ExportTextFile file(state.ExportDatei);
     SharedCursor cursor(state);
@@ -104,31 +125,38 @@ int WriteTextExport(SharedState& state, const QString& separator, bool geograf) 
     for (const TextColumn& column : columns)
         names << records.FieldName(column.field);
     db::TableScan scan = state.PunktDatenbank.ScanTable(QStringLiteral("Daten"), names);
+    const std::string between = separator.toStdString();
 
     int missing = 0;
-    QString line;
+    std::string line;
+    std::string geografLine;
     FixedColumnRecord record;
     for (int k = 1; k <= count && scan.Next(); ++k) {
         ZeigeFortschritt(state.progress, k, 0, count, true, kProgressText);
-        line.truncate(0);
+        line.clear();
         bool skip = false;
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            if (i > 0) line += separator;
+            if (i > 0) line += between;
             // A field without value counts as the empty text.
-            if (scan.AppendText(static_cast<int>(i), line) == 0 && columns[i].coordinate) {
+            const QUtf8StringView value = scan.Utf8(static_cast<int>(i));
+            if (value.isEmpty() && columns[i].coordinate) {
                 skip = true;
                 ++missing;
             }
+            line.append(value.data(), static_cast<std::size_t>(value.size()));
         }
-        const QStringView trimmed = TrimBlanks(line);
-        if (!skip && !trimmed.isEmpty()) {
-            if (geograf) {
-                GeografRecord(trimmed, record);
-                file.Write(record.End());
-            } else {
-                file.Write(trimmed);
-                file.Write(kCrLf);
-            }
+        const std::string_view trimmed = TrimBlanks(line);
+        if (skip || trimmed.empty()) continue;
+        if (!geograf) {
+            file.WriteUtf8(trimmed);
+            file.WriteUtf8("\r\n");
+        } else if (IsAscii(trimmed)) {
+            // Characters and bytes are one: the columns can be counted in bytes.
+            GeografRecordBytes(trimmed, geografLine);
+            file.WriteUtf8(geografLine);
+        } else {
+            GeografRecord(QString::fromUtf8(trimmed.data(), static_cast<qsizetype>(trimmed.size())), record);
+            file.Write(record.End());
         }
     }
     file.Commit();
@@ -166,23 +194,33 @@ std::vector<int> ExportFieldNumbers(const QString& exportSpaltenNr) {
 
 ExportTextFile::ExportTextFile(const QString& path) : path_(path), file_(path) {
     if (!OpenForWriting(file_)) throw Error::Engine(kFileAccessError, file_.errorString());
-    pending_.reserve(kBlockChars + 1024);
+    encoded_.reserve(kBlockBytes + 1024);
 }
 
 void ExportTextFile::Write(QStringView text) {
-    pending_ += text;
-    if (pending_.size() >= kBlockChars) Flush();
+    // ASCII is the same in Windows-1252: such a text, the common case, needs no converter.
+    const qsizetype start = encoded_.size();
+    encoded_.resize(start + text.size());
+    if (NarrowAscii(reinterpret_cast<const char16_t*>(text.data()), encoded_.data() + start, text.size()) !=
+        text.size()) {
+        encoded_.truncate(start);
+        encoded_ += ToAnsi(text.toString());
+    }
+    if (encoded_.size() >= kBlockBytes) Flush();
+}
+
+void ExportTextFile::WriteUtf8(std::string_view text) {
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        encoded_.append(text.data(), static_cast<qsizetype>(text.size()));
+    else
+        encoded_ += ToAnsi(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    if (encoded_.size() >= kBlockBytes) Flush();
 }
 
 void ExportTextFile::Flush() {
-    if (pending_.isEmpty()) return;
-    // ASCII is the same in Windows-1252: such a block, the common case, needs no converter.
-    encoded_.resize(pending_.size());
-    if (NarrowAscii(reinterpret_cast<const char16_t*>(pending_.constData()), encoded_.data(),
-                    pending_.size()) != pending_.size())
-        encoded_ = ToAnsi(pending_);
+    if (encoded_.isEmpty()) return;
     if (!WriteAll(file_, encoded_)) throw Error::Engine(kFileAccessError, file_.errorString());
-    pending_.truncate(0);
+    encoded_.truncate(0);
 }
 
 void ExportTextFile::Commit() {
@@ -192,21 +230,83 @@ void ExportTextFile::Commit() {
 
 // --- FixedColumnRecord ---
 
-void FixedColumnRecord::MoveTo(int column) {
-    if (ended_) {
-        text_.truncate(0);
-        lineStart_ = 0;
-        ended_ = false;
+namespace {
+
+// The column rules of FixedColumnRecord over a text of characters (QString) or of bytes that are characters
+// (std::string of ASCII).
+void AppendBlanks(QString& text, qsizetype count) {
+    text.resize(text.size() + count, u' ');
+}
+void AppendBlanks(std::string& text, qsizetype count) {
+    text.append(static_cast<std::size_t>(count), ' ');
+}
+// Empties a text, keeping its room for the next record.
+void Clear(QString& text) {
+    text.truncate(0);
+}
+void Clear(std::string& text) {
+    text.clear();
+}
+void AppendCrLf(QString& text) {
+    text += kCrLf;
+}
+void AppendCrLf(std::string& text) {
+    text += "\r\n";
+}
+qsizetype SizeOf(const QString& text) {
+    return text.size();
+}
+qsizetype SizeOf(const std::string& text) {
+    return static_cast<qsizetype>(text.size());
+}
+template <typename View>
+qsizetype SizeOf(View item) {
+    return static_cast<qsizetype>(item.size());
+}
+
+template <typename Text>
+void MoveToColumn(Text& text, qsizetype& lineStart, bool& ended, int column) {
+    if (ended) {
+        Clear(text);
+        lineStart = 0;
+        ended = false;
     }
     const qsizetype before = column - 1;
-    const qsizetype written = text_.size() - lineStart_;
+    const qsizetype written = SizeOf(text) - lineStart;
     if (written > before) {
-        text_ += kCrLf;
-        lineStart_ = text_.size();
-        text_.resize(lineStart_ + before, u' ');
+        AppendCrLf(text);
+        lineStart = SizeOf(text);
+        AppendBlanks(text, before);
     } else if (written < before) {
-        text_.resize(text_.size() + before - written, u' ');
+        AppendBlanks(text, before - written);
     }
+}
+
+// FixedColumnRecord over bytes, for lines of ASCII.
+class ByteColumnRecord {
+  public:
+    explicit ByteColumnRecord(std::string& text) : text_(text) { text_.clear(); }
+    void PlaceRight(int column, std::string_view item, int width) {
+        MoveToColumn(text_, lineStart_, ended_, column);
+        if (SizeOf(item) < width) AppendBlanks(text_, width - SizeOf(item));
+        text_.append(item);
+    }
+    void End() {
+        MoveToColumn(text_, lineStart_, ended_, static_cast<int>(SizeOf(text_) - lineStart_) + 1);
+        AppendCrLf(text_);
+        ended_ = true;
+    }
+
+  private:
+    std::string& text_;
+    qsizetype lineStart_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+void FixedColumnRecord::MoveTo(int column) {
+    MoveToColumn(text_, lineStart_, ended_, column);
 }
 
 void FixedColumnRecord::Place(int column, QStringView item) {
@@ -237,30 +337,42 @@ const QString& FixedColumnRecord::End() {
 namespace {
 
 // The mask "0.000" of a number: sign, at most 16 integer digits, point, three decimals.
-using GeografDigits = std::array<char16_t, 24>;
+template <typename Char>
+using GeografDigits = std::array<Char, 24>;
 
-bool IsDigit(QChar c) {
+char16_t UnitOf(QChar c) {
+    return c.unicode();
+}
+char16_t UnitOf(char c) {
+    return static_cast<unsigned char>(c);
+}
+
+template <typename View>
+bool IsDigitAt(View value, qsizetype at) {
+    const char16_t c = UnitOf(value[static_cast<decltype(value.size())>(at)]);
     return c >= u'0' && c <= u'9';
 }
 
 // The mask "0.000" of a plain decimal text ("-" optional, digits, "." and digits) of at most 15 significant
 // and 15 integer digits, written to `out`; returns its length, or 0 for any other text. Such a text is its
 // own 15-digit value, so rounding its digits (halves away from zero) gives what FormatMask gives for the
-// number CDbl reads from it, without reading one.
-qsizetype PlainGeografNumber(QStringView value, GeografDigits& out) {
-    const qsizetype size = value.size();
+// number CDbl reads from it, without reading one. For texts of QChar and of ASCII bytes alike.
+template <typename View, typename Char>
+qsizetype PlainGeografNumber(View value, GeografDigits<Char>& out) {
+    const auto size = static_cast<qsizetype>(value.size());
+    const auto at = [&value](qsizetype i) { return UnitOf(value[static_cast<decltype(value.size())>(i)]); };
     qsizetype i = 0;
-    const bool negative = size > 0 && value[0] == u'-';
+    const bool negative = size > 0 && at(0) == u'-';
     if (negative) ++i;
-    while (i < size && value[i] == u'0')
+    while (i < size && at(i) == u'0')
         ++i;
     const qsizetype integerStart = i;
-    while (i < size && IsDigit(value[i]))
+    while (i < size && IsDigitAt(value, i))
         ++i;
     const qsizetype integerEnd = i;
     qsizetype fractionStart = i;
-    if (i < size && value[i] == u'.') fractionStart = ++i;
-    while (i < size && IsDigit(value[i]))
+    if (i < size && at(i) == u'.') fractionStart = ++i;
+    while (i < size && IsDigitAt(value, i))
         ++i;
     const qsizetype fractionEnd = i;
     const bool anyDigit = integerEnd > (negative ? 1 : 0) || fractionEnd > fractionStart;
@@ -268,11 +380,11 @@ qsizetype PlainGeografNumber(QStringView value, GeografDigits& out) {
 
     const qsizetype integerDigits = integerEnd - integerStart;
     qsizetype significantEnd = fractionEnd;
-    while (significantEnd > fractionStart && value[significantEnd - 1] == u'0')
+    while (significantEnd > fractionStart && at(significantEnd - 1) == u'0')
         --significantEnd;
     qsizetype significantStart = fractionStart;
     if (integerDigits == 0) {
-        while (significantStart < significantEnd && value[significantStart] == u'0')
+        while (significantStart < significantEnd && at(significantStart) == u'0')
             ++significantStart;
     }
     if (integerDigits > 15 || integerDigits + (significantEnd - significantStart) > 15) return 0;
@@ -282,10 +394,10 @@ qsizetype PlainGeografNumber(QStringView value, GeografDigits& out) {
     qsizetype count = 1;
     digits[0] = u'0';
     for (qsizetype k = integerStart; k < integerEnd; ++k)
-        digits[count++] = value[k].unicode();
+        digits[count++] = at(k);
     for (qsizetype k = fractionStart; k < fractionStart + 3; ++k)
-        digits[count++] = k < fractionEnd ? value[k].unicode() : u'0';
-    if (fractionEnd - fractionStart > 3 && value[fractionStart + 3] >= u'5') {
+        digits[count++] = k < fractionEnd ? at(k) : u'0';
+    if (fractionEnd - fractionStart > 3 && at(fractionStart + 3) >= u'5') {
         qsizetype k = count - 1;
         while (digits[k] == u'9')
             digits[k--] = u'0';
@@ -297,17 +409,17 @@ qsizetype PlainGeografNumber(QStringView value, GeografDigits& out) {
     qsizetype length = 0;
     if (negative &&
         std::any_of(digits.begin() + first, digits.begin() + count, [](char16_t c) { return c != u'0'; }))
-        out[length++] = u'-';
+        out[length++] = static_cast<Char>('-');
     for (qsizetype k = first; k < count - 3; ++k)
-        out[length++] = digits[k];
-    out[length++] = u'.';
+        out[length++] = static_cast<Char>(digits[k]);
+    out[length++] = static_cast<Char>('.');
     for (qsizetype k = count - 3; k < count; ++k)
-        out[length++] = digits[k];
+        out[length++] = static_cast<Char>(digits[k]);
     return length;
 }
 
 void PlaceGeografNumber(FixedColumnRecord& record, int column, QStringView value) {
-    GeografDigits digits;
+    GeografDigits<char16_t> digits;
     const qsizetype length = PlainGeografNumber(value, digits);
     if (length > 0)
         record.PlaceRight(column, QStringView(digits.data(), length), 11);
@@ -315,11 +427,65 @@ void PlaceGeografNumber(FixedColumnRecord& record, int column, QStringView value
         record.PlaceRight(column, GeografNumber(value), 11);
 }
 
+void PlaceGeografNumber(ByteColumnRecord& record, int column, std::string_view value) {
+    GeografDigits<char> digits;
+    const qsizetype length = PlainGeografNumber(value, digits);
+    if (length > 0) {
+        record.PlaceRight(column, std::string_view(digits.data(), static_cast<std::size_t>(length)), 11);
+    } else {
+        // Any other ASCII text gives an ASCII text: its number in the mask, or itself.
+        const QString text =
+            GeografNumber(QString::fromLatin1(value.data(), static_cast<qsizetype>(value.size())));
+        record.PlaceRight(column, text.toStdString(), 11);
+    }
+}
+
+QStringView SliceOf(QStringView line, qsizetype start, qsizetype end) {
+    return line.sliced(start, end - start);
+}
+std::string_view SliceOf(std::string_view line, qsizetype start, qsizetype end) {
+    return line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+qsizetype BlankFrom(QStringView line, qsizetype start) {
+    return line.indexOf(u' ', start);
+}
+qsizetype BlankFrom(std::string_view line, qsizetype start) {
+    const std::size_t at = line.find(' ', static_cast<std::size_t>(start));
+    return at == std::string_view::npos ? -1 : static_cast<qsizetype>(at);
+}
+
+template <typename View, typename Record>
+void PlaceGeografFields(View line, Record& record) {
+    // The fields 1 to 5 split at single blanks, as GetField gives them; missing ones are empty.
+    std::array<View, 5> f{};
+    qsizetype start = 0;
+    const auto size = static_cast<qsizetype>(line.size());
+    for (View& field : f) {
+        if (start > size) break;
+        const qsizetype blank = BlankFrom(line, start);
+        const qsizetype end = blank < 0 ? size : blank;
+        field = SliceOf(line, start, end);
+        start = end + 1;
+    }
+    record.PlaceRight(1, f[0], 15);
+    record.PlaceRight(18, f[1], 8);
+    PlaceGeografNumber(record, 28, f[2]);
+    PlaceGeografNumber(record, 41, f[3]);
+    if (!f[4].empty()) PlaceGeografNumber(record, 54, f[4]);
+}
+
+// The Geograf record of an ASCII line, in bytes, ended with CR LF, into `out`.
+void GeografRecordBytes(std::string_view line, std::string& out) {
+    ByteColumnRecord record(out);
+    PlaceGeografFields(line, record);
+    record.End();
+}
+
 }  // namespace
 
 QString GeografNumber(QStringView value) {
     if (value.isEmpty()) return {};
-    GeografDigits digits;
+    GeografDigits<char16_t> digits;
     if (const qsizetype length = PlainGeografNumber(value, digits); length > 0)
         return QString(reinterpret_cast<const QChar*>(digits.data()), length);
     try {
@@ -330,21 +496,7 @@ QString GeografNumber(QStringView value) {
 }
 
 void GeografRecord(QStringView line, FixedColumnRecord& record) {
-    // The fields 1 to 5 split at single blanks, as GetField gives them; missing ones are empty.
-    std::array<QStringView, 5> f{};
-    qsizetype start = 0;
-    for (QStringView& field : f) {
-        if (start > line.size()) break;
-        const qsizetype blank = line.indexOf(u' ', start);
-        const qsizetype end = blank < 0 ? line.size() : blank;
-        field = line.sliced(start, end - start);
-        start = end + 1;
-    }
-    record.PlaceRight(1, f[0], 15);
-    record.PlaceRight(18, f[1], 8);
-    PlaceGeografNumber(record, 28, f[2]);
-    PlaceGeografNumber(record, 41, f[3]);
-    if (!f[4].isEmpty()) PlaceGeografNumber(record, 54, f[4]);
+    PlaceGeografFields(line, record);
 }
 
 QString GeografRecord(QStringView line) {

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <string_view>
 #include <vector>
 
 namespace vermalto {
@@ -28,13 +29,15 @@ namespace vermalto {
 // The field numbers (1 to 40) of an export column list, in list order.
 std::vector<int> ExportFieldNumbers(const QString& exportSpaltenNr);
 
-// A text file written through a work file: text is collected and encoded in blocks; Commit replaces the
-// target. Without Commit (a failure on the way) the target stays as it was.
+// A text file written through a work file: text is encoded to Windows-1252 and written in blocks; Commit
+// replaces the target. Without Commit (a failure on the way) the target stays as it was.
 class ExportTextFile {
   public:
     // Throws Error when the work file cannot be created.
     explicit ExportTextFile(const QString& path);
     void Write(QStringView text);
+    // The same for a text given as UTF-8 bytes (a stored field); ASCII is written as it is.
+    void WriteUtf8(std::string_view text);
     // Writes what is left and renames the work file over the target; throws Error on failure.
     void Commit();
 
@@ -43,8 +46,7 @@ class ExportTextFile {
 
     QString path_;
     QSaveFile file_;
-    QString pending_;
-    QByteArray encoded_;  // the block in Windows-1252, reused
+    QByteArray encoded_;  // the block in Windows-1252
 };
 
 // One record of fixed-column lines. An item placed at a 1-based column is preceded by blanks up to that

@@ -143,5 +143,45 @@ TEST(ExportFastPaths, TextBeyondAsciiIsWrittenInWindows1252) {
     EXPECT_TRUE(bed.services.messages.empty());
 }
 
+// The Geograf export builds the records of ASCII lines in bytes: it must place them as GeografRecord does,
+// with items too long for their columns, numbers that are no plain decimals, texts that are no numbers and
+// a missing height.
+TEST(ExportFastPaths, GeografRecordsOfAsciiLinesAsGeografRecordPlacesThem) {
+    struct Record {
+        const char* punkt;
+        const char* code;
+        const char* easting;
+        const char* northing;
+        const char* height;
+    };
+    const Record kRecords[] = {
+        {"1", "0", "32512345.6789", "5712345.6789", "123.4567"},
+        {"12345678901234567890", "0", "2512345.12", "5712345.1", "0"},  // point number past its columns
+        {"7", "CODE123456", "1.0005", "-0.0004", "-12.3455"},           // code past its columns
+        {"8", "x", "1e3", "Fehler", "1.5D2"},                           // no plain decimals
+        {"9", "y", "99999999999999999.5", "0.000000000000001", ""},     // beyond 15 digits; no height
+        {"10", "z", "  5.5", "6", "7 8"},                               // blanks inside the line
+    };
+    ExportTestbed bed;
+    QString expected;
+    for (const Record& r : kRecords) {
+        bed.table.Add(QString::fromUtf8(r.punkt), {{u"C", QString::fromUtf8(r.code)},
+                                                   {u"sYeZiel", QString::fromUtf8(r.easting)},
+                                                   {u"sXeZiel", QString::fromUtf8(r.northing)},
+                                                   {u"sZeZiel", QString::fromUtf8(r.height)}});
+        const QString line =
+            QStringLiteral("%1 %2 %3 %4 %5")
+                .arg(QString::fromUtf8(r.punkt), QString::fromUtf8(r.code), QString::fromUtf8(r.easting),
+                     QString::fromUtf8(r.northing), QString::fromUtf8(r.height));
+        expected += GeografRecord(QStringView(line).trimmed());
+    }
+    QTemporaryDir folder;
+    bed.state.ExportSpaltenNr = QStringLiteral("1,2,18,19,20");
+    bed.state.ExportDatei = folder.filePath(QStringLiteral("out.in"));
+    GeografIn(bed.controls, bed.state);
+    EXPECT_EQ(ReadBytes(bed.state.ExportDatei), ToAnsi(expected));
+    EXPECT_TRUE(bed.services.messages.empty());
+}
+
 }  // namespace
 }  // namespace vermalto
