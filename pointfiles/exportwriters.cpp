@@ -519,11 +519,29 @@ void GeografIn(MainWindowControls&, SharedState& state) {
     TextExport(state, QStringLiteral(" "), true);
 }
 
+namespace {
+
+// The column the row filter reads.
+QString RowFilterKey(const SharedState& state) {
+    return state.ExportLageFlag ? QStringLiteral("sBgZiel") : QStringLiteral("sYe");
+}
+
+// The row filter's rule on the text of its column, and the progress of the row.
+bool RowFilterSkips(SharedState& state, QStringView filterText, int row, int rowCount) {
+    const bool skip = TrimBlanks(filterText).isEmpty();
+    ZeigeFortschritt(state.progress, row, 0, rowCount, true, kProgressText);
+    return skip;
+}
+
+// Rows the spreadsheet export reads at a time.
+constexpr int kXlsWindowRows = 1024;
+
+}  // namespace
+
 void GridKooDb_ExportZeilePruefen(MainWindowControls& controls, SharedState& state, int row, int rowCount,
                                   bool& skip) {
-    const QString key = state.ExportLageFlag ? QStringLiteral("sBgZiel") : QStringLiteral("sYe");
-    if (TrimBlanks(controls.GridKooDb.CellText(row, key)).isEmpty()) skip = true;
-    ZeigeFortschritt(state.progress, row, 0, rowCount, true, kProgressText);
+    if (RowFilterSkips(state, controls.GridKooDb.CellText(row, RowFilterKey(state)), row, rowCount))
+        skip = true;
 }
 
 void ExcelXlsExport(MainWindowControls& controls, SharedState& state) {
@@ -531,19 +549,31 @@ void ExcelXlsExport(MainWindowControls& controls, SharedState& state) {
     const int rowCount = grid.RowCount();
     std::vector<int> columns = ExportFieldNumbers(state.ExportSpaltenNr);
     std::erase_if(columns, [&grid](int column) { return column > grid.ColumnCount(); });
-    // One pass over the rows, as the grid's own export makes it: the row filter, then the row's cells. Rows
-    // beyond what a sheet holds are only counted; the file is written after the pass.
+    // One pass over the rows in the grid's order, the row filter, then the row's cells. Only the filter's
+    // column and the chosen ones are read, a window of rows at a time; once more rows are kept than a sheet
+    // holds, only the filter's column, for the count. The file is written after the pass.
+    std::vector<int> read{grid.ColumnIndex(RowFilterKey(state))};
+    const std::vector<int> filterOnly = read;
+    read.insert(read.end(), columns.begin(), columns.end());
     XlsWorkbook book;
     QStringList cells;
     qsizetype kept = 0;
-    for (int row = 1; row <= rowCount; ++row) {
-        bool skip = false;
-        GridKooDb_ExportZeilePruefen(controls, state, row, rowCount, skip);
-        if (skip || ++kept > XlsWorkbook::kMaxRows) continue;
-        cells.clear();
-        for (const int column : columns)
-            cells << grid.CellText(row, column);
-        book.AddRow(cells);
+    std::vector<QStringList> window;
+    for (int first = 1; first <= rowCount; first += kXlsWindowRows) {
+        // A window that cannot be read counts as rows without values, as their cells would read.
+        if (!grid.ReadColumns(first, kXlsWindowRows, kept > XlsWorkbook::kMaxRows ? filterOnly : read,
+                              window))
+            window.clear();
+        const int end = std::min(rowCount + 1, first + kXlsWindowRows);
+        for (int row = first; row < end; ++row) {
+            const auto index = static_cast<std::size_t>(row - first);
+            const QStringList* values = index < window.size() ? &window[index] : nullptr;
+            if (RowFilterSkips(state, values ? QStringView(values->front()) : QStringView(), row, rowCount) ||
+                ++kept > XlsWorkbook::kMaxRows)
+                continue;
+            cells = values->sliced(1);
+            book.AddRow(cells);
+        }
     }
     if (kept > XlsWorkbook::kMaxRows) {
         CurrentServices().MsgBox(

@@ -151,6 +151,9 @@ class Recordset {
     // opened gives empty texts. Reads a window of records (a screen of a grid) in a few steps under one
     // hold of the file, and leaves nothing open; the current record stays as it was.
     std::vector<QStringList> ReadTexts(int first, int count);
+    // The same with only the chosen fields (0-based field numbers, in the order given, a field may come
+    // more than once): one statement of those fields, however many the records have.
+    std::vector<QStringList> ReadTexts(int first, int count, const std::vector<int>& fields);
     // Query cursors on a table only ("SELECT * FROM <table> ..."): the row id of the record at a position.
     std::int64_t RowIdAt(int position) const;
     // Query cursors on a table only: orders the cursor's records anew by one field (0-based). Values that

@@ -189,7 +189,10 @@ class RecordsetState {
     virtual int RecordCount() = 0;
     virtual int AbsolutePosition() const { throw Unsupported(); }
     virtual void SetAbsolutePosition(int) { throw Unsupported(); }
-    virtual std::vector<QStringList> ReadTexts(int, int) { throw Unsupported(); }
+    // All fields when `fields` is null.
+    virtual std::vector<QStringList> ReadTexts(int, int, const std::vector<int>* /*fields*/) {
+        throw Unsupported();
+    }
     virtual std::int64_t RowIdAt(int) const { throw Unsupported(); }
     virtual void SortBy(int, bool) { throw Unsupported(); }
 

@@ -573,25 +573,30 @@ class QueryCursor final : public RecordsetState {
         MoveTo(position);
     }
 
-    std::vector<QStringList> ReadTexts(int first, int count) override {
+    std::vector<QStringList> ReadTexts(int first, int count, const std::vector<int>* chosen) override {
         if (first < 0 || count < 0) throw InvalidArgument(QString::number(first));
         const int end = static_cast<int>(std::min<std::int64_t>(std::int64_t{first} + count, count_));
         std::vector<QStringList> rows(static_cast<size_t>(std::max(0, end - first)));
-        const int fields = lookup_.Count();
+        const int stored = lookup_.Count();
+        const int fields = chosen ? static_cast<int>(chosen->size()) : stored;
+        const auto field = [chosen](int f) { return chosen ? (*chosen)[static_cast<size_t>(f)] : f; };
+        for (int f = 0; f < fields; ++f)
+            if (field(f) < 0 || field(f) >= stored) throw NotFound(QString::number(field(f)));
         if (!keyset_) {
             for (int i = first; i < end; ++i) {
                 QStringList& cells = rows[static_cast<size_t>(i - first)];
                 for (int f = 0; f < fields; ++f)
-                    cells << cells_[static_cast<size_t>(i * fields + f)].textOrEmpty();
+                    cells << cells_[static_cast<size_t>(i * stored + field(f))].textOrEmpty();
             }
             return rows;
         }
         Connection& connection = this->connection();
+        Borrowed& statement = chosen ? ChosenWindow(*chosen) : AllWindow();
         // One statement holds the file for its records; more of them share one read transaction.
         const bool began = end - first > kWindowChunk && connection.BeginRead();
         try {
             for (int chunk = first; chunk < end; chunk += kWindowChunk)
-                ReadChunk(chunk, std::min(end, chunk + kWindowChunk), first, rows);
+                ReadChunk(statement, fields, chunk, std::min(end, chunk + kWindowChunk), first, rows);
         } catch (...) {
             if (began) connection.EndRead();
             throw;
@@ -642,6 +647,7 @@ class QueryCursor final : public RecordsetState {
     void ReleaseStatements() noexcept override {
         GiveBack(connection(), fetch_);
         GiveBack(connection(), window_);
+        GiveBack(connection(), chosenWindow_);
     }
 
   private:
@@ -650,18 +656,41 @@ class QueryCursor final : public RecordsetState {
 
     void MoveTo(int position) { position_ = position; }
 
+    // "SELECT rowid, <columns> FROM <table> WHERE rowid IN (?, ...)" with one parameter per record of a
+    // chunk.
+    QString WindowSql(const QString& columns) const {
+        QString sql = QStringLiteral("SELECT rowid, ") + columns + QStringLiteral(" FROM ") + table_ +
+                      QStringLiteral(" WHERE rowid IN (?");
+        for (int i = 1; i < kWindowChunk; ++i)
+            sql += QStringLiteral(",?");
+        return sql + QLatin1Char(')');
+    }
+
+    Borrowed& AllWindow() {
+        if (!window_) window_ = Borrow(connection(), WindowSql(QStringLiteral("*")));
+        return window_;
+    }
+
+    // The window statement of the chosen fields, kept while the same fields are asked for.
+    Borrowed& ChosenWindow(const std::vector<int>& chosen) {
+        if (chosenWindow_ && chosen == chosenFields_) return chosenWindow_;
+        QString columns;
+        for (const int field : chosen) {
+            if (!columns.isEmpty()) columns += QStringLiteral(", ");
+            columns += QuoteName(lookup_.Name(field));
+        }
+        GiveBack(connection(), chosenWindow_);
+        chosenWindow_ = Borrow(connection(), WindowSql(columns.isEmpty() ? QStringLiteral("NULL") : columns));
+        chosenFields_ = chosen;
+        return chosenWindow_;
+    }
+
     // Reads the records at positions [from, to) into rows[position - first]; a record not found leaves
     // its row empty. Nothing stays open.
-    void ReadChunk(int from, int to, int first, std::vector<QStringList>& rows) {
+    void ReadChunk(Borrowed& window, int fields, int from, int to, int first,
+                   std::vector<QStringList>& rows) {
         Connection& connection = this->connection();
-        if (!window_) {
-            QString sql =
-                QStringLiteral("SELECT rowid, * FROM ") + table_ + QStringLiteral(" WHERE rowid IN (?");
-            for (int i = 1; i < kWindowChunk; ++i)
-                sql += QStringLiteral(",?");
-            window_ = Borrow(connection, sql + QLatin1Char(')'));
-        }
-        sqlite3_stmt* statement = window_.get();
+        sqlite3_stmt* statement = window.get();
         // Where each record goes: (rowid, row) sorted by rowid; a keyset holds every rowid once.
         std::vector<std::pair<std::int64_t, int>> places;
         places.reserve(static_cast<size_t>(to - from));
@@ -673,7 +702,6 @@ class QueryCursor final : public RecordsetState {
         std::sort(places.begin(), places.end());
         for (int p = to - from; p < kWindowChunk; ++p)
             sqlite3_bind_null(statement, p + 1);
-        const int fields = lookup_.Count();
         int code;
         while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
             const std::int64_t rowid = sqlite3_column_int64(statement, 0);
@@ -749,6 +777,8 @@ class QueryCursor final : public RecordsetState {
     std::vector<std::int64_t> rowids_;
     Borrowed fetch_;
     Borrowed window_;
+    Borrowed chosenWindow_;
+    std::vector<int> chosenFields_;
     int fetchedPosition_ = -1;
     std::uint64_t fetchedGeneration_ = 0;
     std::vector<Value> cells_;
@@ -831,7 +861,11 @@ void Recordset::SetAbsolutePosition(int position) {
 }
 
 std::vector<QStringList> Recordset::ReadTexts(int first, int count) {
-    return Use().ReadTexts(first, count);
+    return Use().ReadTexts(first, count, nullptr);
+}
+
+std::vector<QStringList> Recordset::ReadTexts(int first, int count, const std::vector<int>& fields) {
+    return Use().ReadTexts(first, count, &fields);
 }
 
 std::int64_t Recordset::RowIdAt(int position) const {

@@ -76,6 +76,23 @@ bool DbRowSource::FetchRows(int first, int count, std::vector<QStringList>& rows
     return true;
 }
 
+bool DbRowSource::FetchFields(int first, int count, const std::vector<int>& fields,
+                              std::vector<QStringList>& rows) {
+    rows.clear();
+    if (!ok_ || first < 0 || count <= 0) return false;
+    for (const int field : fields) {
+        if (field < 0 || field >= names_.size()) return false;
+    }
+    try {
+        rows = records_.ReadTexts(first, count, fields);
+    } catch (const Error& error) {
+        error_ = error.description();
+        rows.clear();
+        return false;
+    }
+    return true;
+}
+
 void DbRowSource::Refresh() {
     if (!database_.IsOpen()) {
         Detach();

@@ -30,6 +30,9 @@ class DbRowSource : public GridRowSource {
     QStringList ColumnNames() const override { return names_; }
     int RowCount() const override { return count_; }
     bool FetchRows(int first, int count, std::vector<QStringList>& rows) override;
+    // One statement of the chosen fields only.
+    bool FetchFields(int first, int count, const std::vector<int>& fields,
+                     std::vector<QStringList>& rows) override;
     // Values changed in place show without a refresh; rows added or removed are taken up here. Nothing is
     // read when nothing was written since (ChangeStamp); the query is opened again only when the table's
     // count or newest row changed.

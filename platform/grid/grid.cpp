@@ -267,6 +267,46 @@ QString Grid::CellText(int row, const QString& key) const {
     return CellText(row, ColumnIndex(key));
 }
 
+bool Grid::ReadColumns(int firstRow, int count, const std::vector<int>& columns,
+                       std::vector<QStringList>& rows) const {
+    rows.clear();
+    const int first = std::max(firstRow, 1);
+    const int end = std::min(firstRow + count, RowCount() + 1);
+    if (first >= end) return true;
+    if (!source_) {
+        for (int row = first; row < end; ++row) {
+            QStringList cells;
+            for (const int column : columns)
+                cells << CellText(row, column);
+            rows.push_back(std::move(cells));
+        }
+        return true;
+    }
+    // The fields asked for, each once; a column outside the grid reads empty.
+    std::vector<int> fields;
+    std::vector<int> place;  // per column: its field's index in `fields`, -1 for none
+    for (const int column : columns) {
+        if (column < 1 || column > ColumnCount()) {
+            place.push_back(-1);
+            continue;
+        }
+        const auto it = std::find(fields.begin(), fields.end(), column - 1);
+        place.push_back(static_cast<int>(it - fields.begin()));
+        if (it == fields.end()) fields.push_back(column - 1);
+    }
+    std::vector<QStringList> read;
+    if (!source_->FetchFields(first - 1, end - first, fields, read)) return false;
+    rows.reserve(read.size());
+    for (const QStringList& values : read) {
+        QStringList cells;
+        cells.reserve(static_cast<qsizetype>(columns.size()));
+        for (const int at : place)
+            cells << (at < 0 ? QString() : values.value(at));
+        rows.push_back(std::move(cells));
+    }
+    return true;
+}
+
 int Grid::FindRow(const QString& text, int column, int fromRow, bool wholeCell) const {
     if (column < 1 || column > ColumnCount()) return 0;
     for (int row = std::max(1, fromRow); row <= RowCount(); ++row) {

@@ -138,6 +138,12 @@ class Grid : public Control {
     QString CellText(int row, int column) const;
     QString CellText(int row, const QString& key) const;
     GridRow RowAt(int row) const { return GridRow(*this, row); }
+    // The cells of rows [firstRow, firstRow + count) in the chosen columns (a column outside the grid reads
+    // empty), in the order the grid shows them, without going through the rows the grid keeps for its
+    // display: a bound grid reads only those fields. Fewer rows come back at the end. False when a bound
+    // grid's source failed.
+    bool ReadColumns(int firstRow, int count, const std::vector<int>& columns,
+                     std::vector<QStringList>& rows) const;
     // The first row from `fromRow` on whose cell in `column` equals the text (wholeCell) or contains it;
     // 0 when none.
     int FindRow(const QString& text, int column, int fromRow = 1, bool wholeCell = true) const;

@@ -22,6 +22,23 @@ class GridRowSource {
     // text. Fewer rows come back at the end of the result. False when the source failed (detached, database
     // gone); the rows then hold nothing.
     virtual bool FetchRows(int first, int count, std::vector<QStringList>& rows) = 0;
+    // The same with only the chosen fields (0-based, in the order given). The rows, their order and their
+    // texts are those FetchRows gives.
+    virtual bool FetchFields(int first, int count, const std::vector<int>& fields,
+                             std::vector<QStringList>& rows) {
+        std::vector<QStringList> all;
+        rows.clear();
+        if (!FetchRows(first, count, all)) return false;
+        rows.reserve(all.size());
+        for (const QStringList& row : all) {
+            QStringList cells;
+            cells.reserve(static_cast<qsizetype>(fields.size()));
+            for (const int field : fields)
+                cells << row.value(field);
+            rows.push_back(std::move(cells));
+        }
+        return true;
+    }
     // Takes up changes of the underlying data: new values, and rows added or removed. An order set by
     // SortBy stays.
     virtual void Refresh() = 0;

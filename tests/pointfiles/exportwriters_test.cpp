@@ -333,6 +333,41 @@ TEST(ExcelXlsExport, WritesTheChosenColumnsOfTheKeptRows) {
     EXPECT_EQ(ReadWorkbook(w.state.ExportDatei), QStringLiteral("Ä\t1.50\t0017\nb\t0.0000\t2\n"));
 }
 
+// The workbook holds the grid's rows as the grid shows them, read field by field: the same rows in the same
+// order, ties as the grid has them, the same row filter, across many windows of rows and after a sort.
+TEST(ExcelXlsExport, HoldsTheRowsTheGridShowsInItsOrder) {
+    Writers w;
+    for (int i = 1; i <= 2500; ++i) {
+        PointTableFixture::FieldValues fields = {{u"C", QStringLiteral("c%1").arg(i % 13)},
+                                                 {u"sYeZiel", QStringLiteral("%1.5").arg(i % 97)}};
+        if (i % 11 != 0) fields.push_back({u"sYe", i % 17 ? QStringLiteral("7") : QStringLiteral("  ")});
+        w.table.Add(QString::number(i % 400), fields);  // every point number several times
+    }
+    w.Bind();
+    w.state.ExportSpaltenNr = QStringLiteral("1,18,2,1");
+    const auto expected = [&w] {
+        const Grid& grid = w.controls.GridKooDb;
+        QString text;
+        for (int row = 1; row <= grid.RowCount(); ++row) {
+            if (grid.CellText(row, QStringLiteral("sYe")).trimmed().isEmpty()) continue;
+            text += QStringList{grid.CellText(row, 1), grid.CellText(row, 18), grid.CellText(row, 2),
+                                grid.CellText(row, 1)}
+                        .join(u'\t') +
+                    u'\n';
+        }
+        return text;
+    };
+    for (const int sortBy : {0, 18, 2}) {
+        if (sortBy > 0) {
+            ASSERT_TRUE(w.controls.GridKooDb.SortByColumn(sortBy, sortBy == 2));
+        }
+        w.state.ExportDatei = w.folder.filePath(QStringLiteral("sortiert%1.xls").arg(sortBy));
+        ExcelXlsExport(w.controls, w.state);
+        EXPECT_EQ(ReadWorkbook(w.state.ExportDatei), expected()) << sortBy;
+    }
+    EXPECT_TRUE(w.services.messages.empty());
+}
+
 // More rows than one sheet holds: a message, and no file.
 TEST(ExcelXlsExport, TooManyRowsAreRefusedBeforeWriting) {
     Writers w;

@@ -348,6 +348,43 @@ TEST_F(DbTest, ReadTextsGivesAWindowOfRecordsAndLeavesNothingOpen) {
     EXPECT_EQ(ErrorNumber([&] { database.OpenTable(QStringLiteral("Daten")).ReadTexts(0, 1); }), 3251);
 }
 
+// Chosen fields of a window read what the whole records read, field by field, in the cursor's order (also
+// after a sort), across more than one statement's worth of records, for a deleted record and for a copy.
+TEST_F(DbTest, ReadTextsOfChosenFieldsAgreesWithWholeRecords) {
+    Database database = MakePointTable();
+    Recordset table = database.OpenTable(QStringLiteral("Daten"));
+    for (int id = 1; id <= 600; ++id)
+        Add(table, QString::number(id % 7), id, id % 3 ? Value(QStringLiteral("w%1").arg(id % 5)) : Value());
+    table.Close();
+    database.Execute(QStringLiteral("DELETE FROM Daten WHERE id = 300"));
+
+    const std::vector<int> chosen = {2, 0, 2};  // Wert, Punkt, Wert again
+    const auto project = [&chosen](const std::vector<QStringList>& rows) {
+        std::vector<QStringList> projected;
+        for (const QStringList& row : rows) {
+            QStringList cells;
+            for (const int field : chosen)
+                cells << row[field];
+            projected.push_back(cells);
+        }
+        return projected;
+    };
+    Recordset sorted = database.OpenRecordset(QStringLiteral("SELECT * FROM Daten ORDER BY Punkt"));
+    for (const bool resorted : {false, true}) {
+        if (resorted) sorted.SortBy(2, true);
+        for (const auto& [first, count] : {std::pair{0, 600}, std::pair{250, 20}, std::pair{590, 50}})
+            EXPECT_EQ(sorted.ReadTexts(first, count, chosen), project(sorted.ReadTexts(first, count)))
+                << resorted << " " << first;
+    }
+    EXPECT_EQ(ErrorNumber([&] { sorted.ReadTexts(0, 1, {3}); }), 3265);
+    EXPECT_EQ(sorted.ReadTexts(0, 2, {}), (std::vector<QStringList>{{}, {}}));
+
+    Recordset copy =
+        database.OpenRecordset(QStringLiteral("SELECT DISTINCT Punkt, id FROM Daten WHERE id <= 2"));
+    EXPECT_EQ(copy.ReadTexts(0, 5, {1, 1}), (std::vector<QStringList>{{"1", "1"}, {"2", "2"}}));
+    EXPECT_EQ(ErrorNumber([&] { copy.ReadTexts(0, 1, {2}); }), 3265);
+}
+
 TEST_F(DbTest, OtherQueriesKeepACopyAndTakeParameters) {
     Database database = Database::Create(PathOf(QStringLiteral("DGM200.mdb")));
     database.CreateTable(QStringLiteral("SchwerpktH"), {QStringLiteral("X"), FieldType::Double});
