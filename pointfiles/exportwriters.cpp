@@ -94,7 +94,7 @@ std::vector<TextColumn> TextColumns(const db::Recordset& records, const QString&
 }
 
 // The blanks around a line of UTF-8 bytes removed, as TrimBlanks removes them from a text.
-std::string_view TrimBlanks(std::string_view line) {
+std::string_view TrimBlankBytes(std::string_view line) {
     std::size_t begin = 0;
     std::size_t end = line.size();
     while (begin < end && line[begin] == ' ')
@@ -145,7 +145,7 @@ int WriteTextExport(SharedState& state, const QString& separator, bool geograf) 
             }
             line.append(value.data(), static_cast<std::size_t>(value.size()));
         }
-        const std::string_view trimmed = TrimBlanks(line);
+        const std::string_view trimmed = TrimBlankBytes(line);
         if (skip || trimmed.empty()) continue;
         if (!geograf) {
             file.WriteUtf8(trimmed);
