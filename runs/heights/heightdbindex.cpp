@@ -467,7 +467,7 @@ HeightIndex HeightIndex::Open(const QString& database, const QString& tempFolder
 }
 
 HeightIndex::HeightIndex(std::unique_ptr<Connection> connection, double cellSize)
-    : connection_(std::move(connection)), cellSize_(cellSize) {}
+    : connection_(std::move(connection)), cellSize_(cellSize), wholeReadLimit_(kCachedRecords) {}
 HeightIndex::HeightIndex(HeightIndex&&) noexcept = default;
 HeightIndex& HeightIndex::operator=(HeightIndex&&) noexcept = default;
 HeightIndex::~HeightIndex() = default;
@@ -476,10 +476,66 @@ void HeightIndex::Close() {
     connection_.reset();
     cells_ = {};
     records_ = {};
+    wholeTried_ = false;
+    whole_ = false;
+}
+
+namespace {
+
+// The records of a cell's blob appended to `records`; their number. A blob that is no whole number of
+// records is a damaged index.
+std::uint32_t AppendRecords(sqlite3_stmt* row, int column, std::vector<HeightIndexRecord>& records) {
+    const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(row, column));
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(row, column));
+    if (size % kRecordBytes != 0) {
+        sqlite3_reset(row);
+        throw Error::Engine(3343, QStringLiteral("Nicht erkanntes Datenbankformat (Höhenindex)."));
+    }
+    for (std::size_t at = 0; at < size; at += kRecordBytes) {
+        HeightIndexRecord record{};
+        std::memcpy(&record.east, bytes + at, 8);
+        std::memcpy(&record.north, bytes + at + 8, 8);
+        std::memcpy(&record.z, bytes + at + 16, 8);
+        record.kind = bytes[at + 24];
+        records.push_back(record);
+    }
+    return static_cast<std::uint32_t>(size / kRecordBytes);
+}
+
+}  // namespace
+
+// An index that fits the cache is read whole in one pass over its cells, in their order on the file, the
+// first time a window is asked for: far cheaper than looking each cell up when points come in any order.
+void HeightIndex::LoadWhole() {
+    wholeTried_ = true;
+    if (pointCount_ > static_cast<std::int64_t>(std::min(wholeReadLimit_, kCachedRecords))) return;
+    if (!connection_)
+        throw Error::Engine(3420, QStringLiteral("Objekt ungültig oder nicht mehr festgelegt."));
+    sqlite3* handle = connection_->handle.get();
+    const Statement all = Prepare(handle, "SELECT cell, records FROM cells ORDER BY cell");
+    cells_.clear();
+    records_.clear();
+    if (records_.capacity() == 0) records_.reserve(kCachedRecords + 65536);
+    while (Step(handle, all.get())) {
+        if (cells_.size() >= kCachedCells || records_.size() > kCachedRecords) {
+            // More than the cache holds after all: cells are read as they are asked for.
+            cells_.clear();
+            records_.clear();
+            return;
+        }
+        CellSpan span{static_cast<std::uint32_t>(records_.size()), 0};
+        span.count = AppendRecords(all.get(), 1, records_);
+        cells_.emplace(sqlite3_column_int64(all.get(), 0), span);
+    }
+    whole_ = true;
 }
 
 const HeightIndex::CellSpan& HeightIndex::Cell(std::int64_t key) {
+    static constexpr CellSpan kEmpty{0, 0};
+    if (!wholeTried_) LoadWhole();
     if (const auto found = cells_.find(key); found != cells_.end()) return found->second;
+    // The whole index is in memory: a cell not there holds no point.
+    if (whole_) return kEmpty;
     if (records_.size() > kCachedRecords || cells_.size() > kCachedCells) {
         cells_.clear();
         records_.clear();
@@ -492,23 +548,7 @@ const HeightIndex::CellSpan& HeightIndex::Cell(std::int64_t key) {
     sqlite3_stmt* query = connection_->cell.get();
     sqlite3_bind_int64(query, 1, key);
     CellSpan span{static_cast<std::uint32_t>(records_.size()), 0};
-    if (Step(handle, query)) {
-        const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(query, 0));
-        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(query, 0));
-        if (size % kRecordBytes != 0) {
-            sqlite3_reset(query);
-            throw Error::Engine(3343, QStringLiteral("Nicht erkanntes Datenbankformat (Höhenindex)."));
-        }
-        for (std::size_t at = 0; at < size; at += kRecordBytes) {
-            Record record{};
-            std::memcpy(&record.east, bytes + at, 8);
-            std::memcpy(&record.north, bytes + at + 8, 8);
-            std::memcpy(&record.z, bytes + at + 16, 8);
-            record.kind = bytes[at + 24];
-            records_.push_back(record);
-        }
-        span.count = static_cast<std::uint32_t>(size / kRecordBytes);
-    }
+    if (Step(handle, query)) span.count = AppendRecords(query, 0, records_);
     sqlite3_reset(query);
     return cells_.emplace(key, span).first->second;
 }
@@ -523,7 +563,7 @@ HeightWindowSum HeightIndex::Sum(double eastLow, double eastHigh, double northLo
         for (std::int64_t north = northFirst; north <= northLast; ++north) {
             const CellSpan span = Cell(CellKey(east, north));
             for (std::uint32_t i = span.first; i < span.first + span.count; ++i) {
-                const Record& record = records_[i];
+                const HeightIndexRecord& record = records_[i];
                 if (record.east < eastLow || record.east > eastHigh || record.north < northLow ||
                     record.north > northHigh)
                     continue;

@@ -46,6 +46,14 @@ bool IsSqliteDatabaseFile(const QString& path);
 // The index file of a height database in a temporary folder (which ends in "/").
 QString HeightIndexPath(const QString& database, const QString& tempFolder);
 
+// One point of a height database as the index keeps it.
+struct HeightIndexRecord {
+    double east;
+    double north;
+    double z;
+    std::uint8_t kind;  // how Z was stored: a number, no value, no number, too large
+};
+
 class HeightIndex {
   public:
     // Opens the index of the height database at `database`, first building it in `tempFolder` when there
@@ -71,23 +79,22 @@ class HeightIndex {
     // the first such row in index order decides.
     HeightWindowSum Sum(double eastLow, double eastHigh, double northLow, double northHigh);
 
+    // An index of more points than `points` is read cell by cell as windows ask for them; a smaller one
+    // whole, at the first window. The default is what the cell cache holds.
+    void SetWholeReadLimit(std::size_t points) { wholeReadLimit_ = points; }
+
     // Closes the index file; harmless when it is closed.
     void Close();
 
   private:
     struct Connection;
-    struct Record {
-        double east;
-        double north;
-        double z;
-        std::uint8_t kind;  // ZKind
-    };
     struct CellSpan {
         std::uint32_t first;
         std::uint32_t count;
     };
 
     explicit HeightIndex(std::unique_ptr<Connection> connection, double cellSize);
+    void LoadWhole();
     const CellSpan& Cell(std::int64_t key);
 
     std::unique_ptr<Connection> connection_;
@@ -97,7 +104,10 @@ class HeightIndex {
     // The cells read so far in this call (empty ones too), their records one after another; dropped as a
     // whole when they grow too large, so memory stays bounded on any database.
     std::unordered_map<std::int64_t, CellSpan> cells_;
-    std::vector<Record> records_;
+    std::vector<HeightIndexRecord> records_;
+    bool wholeTried_ = false;  // whether the first window tried to read the whole index
+    bool whole_ = false;       // the whole index is in cells_ and records_
+    std::size_t wholeReadLimit_;
 };
 
 }  // namespace vermalto
