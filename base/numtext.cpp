@@ -355,31 +355,6 @@ std::size_t ScanNumber(View s) {
     return i;
 }
 
-// True when a number as ScanNumber gives it (digits, optional "." and fraction, optional "e" exponent) is
-// below 1 in magnitude: its first non-zero digit stands after the decimal point once the exponent is applied.
-bool BelowOne(std::string_view number) {
-    const std::size_t e = number.find('e');
-    const std::string_view mantissa = number.substr(0, e);
-    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
-    const std::size_t first = mantissa.find_first_of("123456789");
-    if (first == std::string_view::npos) return true;
-    // Power of ten of the first non-zero digit, before the exponent.
-    long long power =
-        first < point ? static_cast<long long>(point - first) - 1 : -static_cast<long long>(first - point);
-    if (e != std::string_view::npos) {
-        std::string_view digits = number.substr(e + 1);
-        const bool negative = !digits.empty() && digits.front() == '-';
-        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
-        // Exponents beyond any double's range count as this large; the sign is all that matters then.
-        constexpr long long kSaturated = 1'000'000'000;
-        long long exponent = 0;
-        for (const char c : digits)
-            exponent = std::min(kSaturated, exponent * 10 + (c - '0'));
-        power += negative ? -exponent : exponent;
-    }
-    return power < 0;
-}
-
 double ParseAscii(std::string_view ascii, bool& out_of_range) {
     double value = 0.0;
     const char* begin = ascii.data();
@@ -390,7 +365,7 @@ double ParseAscii(std::string_view ascii, bool& out_of_range) {
         // Too small for a double reads as 0 (written with an exponent or without); too large is reported by
         // the caller.
         value = 0.0;
-        out_of_range = !BelowOne(std::string_view(begin, ascii.data() + ascii.size()));
+        out_of_range = !NumberBelowOne(std::string_view(begin, ascii.data() + ascii.size()));
     }
     return ascii[0] == '-' ? -value : value;
 }
@@ -637,6 +612,29 @@ std::int32_t IntLng(double value) {
 }
 std::int32_t FixLng(double value) {
     return CheckedWhole(std::trunc(value));
+}
+
+bool NumberBelowOne(std::string_view number) {
+    const std::size_t e = number.find('e');
+    const std::string_view mantissa = number.substr(0, e);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) return true;
+    // Power of ten of the first non-zero digit, before the exponent.
+    long long power =
+        first < point ? static_cast<long long>(point - first) - 1 : -static_cast<long long>(first - point);
+    if (e != std::string_view::npos) {
+        std::string_view digits = number.substr(e + 1);
+        const bool negative = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+        // Exponents beyond any double's range count as this large; the sign is all that matters then.
+        constexpr long long kSaturated = 1'000'000'000;
+        long long exponent = 0;
+        for (const char c : digits)
+            exponent = std::min(kSaturated, exponent * 10 + (c - '0'));
+        power += negative ? -exponent : exponent;
+    }
+    return power < 0;
 }
 
 }  // namespace vermalto

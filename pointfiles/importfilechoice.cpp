@@ -14,6 +14,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <functional>
 
 namespace vermalto {
 
@@ -40,10 +41,13 @@ bool NeedsUtf8Repair(const QString& path) {
     }
 }
 
-// Copies `source` to `target` in one step (the target is replaced only by a complete copy), with every
-// UTF-8 degree sign as the Windows-1252 one. `source` and `target` may be the same file. The failure's text
-// goes to `failure`.
-bool CopyWithUtf8Repair(const QString& source, const QString& target, QString& failure) {
+// Copies `source` to `target` block by block in one step (the target is replaced only by a complete copy).
+// `convert` turns each block into the bytes written and may hand the block's tail on to the next one in
+// `carry`; the last block comes with `last` set. A UTF-8 byte-order mark at the start is skipped when
+// `skipUtf8Mark` is set. `source` and `target` may be the same file. The failure's text goes to `failure`.
+using BlockConversion = std::function<QByteArray(QByteArray block, bool last, QByteArray& carry)>;
+bool CopyConverting(const QString& source, const QString& target, bool skipUtf8Mark,
+                    const BlockConversion& convert, QString& failure) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         failure = in.errorString();
@@ -54,6 +58,7 @@ bool CopyWithUtf8Repair(const QString& source, const QString& target, QString& f
         failure = out.errorString();
         return false;
     }
+    if (skipUtf8Mark && in.read(kUtf8ByteOrderMark.size()) != kUtf8ByteOrderMark) in.seek(0);
     QByteArray carry;
     for (;;) {
         QByteArray block = carry + in.read(kBlockSize);
@@ -63,12 +68,7 @@ bool CopyWithUtf8Repair(const QString& source, const QString& target, QString& f
         }
         const bool last = in.atEnd();
         carry.clear();
-        if (!last && block.endsWith(kUtf8DegreeLead)) {
-            carry = block.right(1);
-            block.chop(1);
-        }
-        block.replace(kUtf8Degree, kAnsiDegree);
-        if (!WriteAll(out, block)) {
+        if (!WriteAll(out, convert(std::move(block), last, carry))) {
             failure = out.errorString();
             return false;
         }
@@ -79,6 +79,18 @@ bool CopyWithUtf8Repair(const QString& source, const QString& target, QString& f
         return false;
     }
     return true;
+}
+
+// Copies `source` to `target` with every UTF-8 degree sign as the Windows-1252 one.
+bool CopyWithUtf8Repair(const QString& source, const QString& target, QString& failure) {
+    const auto repair = [](QByteArray block, bool last, QByteArray& carry) {
+        if (!last && block.endsWith(kUtf8DegreeLead)) {
+            carry = block.right(1);
+            block.chop(1);
+        }
+        return block.replace(kUtf8Degree, kAnsiDegree);
+    };
+    return CopyConverting(source, target, false, repair, failure);
 }
 
 // A new, empty file of a unique name in the folder; "" when none can be made.
@@ -111,47 +123,19 @@ qsizetype EndOfWholeSequences(const QByteArray& block) {
     return size;
 }
 
-// Copies the UTF-8 file `source` without its byte-order mark to `target` in one step, every character
-// decoded and written in the code page the import reads ("?" for one outside it or for a byte that is no
-// UTF-8). `source` and `target` may be the same file. The failure's text goes to `failure`.
+// Copies the UTF-8 file `source` without its byte-order mark to `target`, every character decoded and
+// written in the code page the import reads ("?" for one outside it or for a byte that is no UTF-8).
 bool CopyDecodingUtf8(const QString& source, const QString& target, QString& failure) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        failure = in.errorString();
-        return false;
-    }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        failure = out.errorString();
-        return false;
-    }
-    if (in.read(kUtf8ByteOrderMark.size()) != kUtf8ByteOrderMark) in.seek(0);
     // Only the file's first bytes are a mark: a U+FEFF after it is a character of the text.
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QByteArray carry;
-    for (;;) {
-        QByteArray block = carry + in.read(kBlockSize);
-        if (in.error() != QFileDevice::NoError) {
-            failure = in.errorString();
-            return false;
-        }
-        const bool last = in.atEnd();
+    const auto decode = [&decoder](QByteArray block, bool last, QByteArray& carry) {
         const qsizetype whole = last ? block.size() : EndOfWholeSequences(block);
         carry = block.mid(whole);
         block.truncate(whole);
-        const QByteArray bytes = ToAnsi(decoder.decode(block));
-        if (out.write(bytes) != bytes.size()) {
-            failure = out.errorString();
-            return false;
-        }
-        if (last) break;
-    }
-    if (!out.commit()) {
-        failure = out.errorString();
-        return false;
-    }
-    return true;
+        return ToAnsi(decoder.decode(block));
+    };
+    return CopyConverting(source, target, true, decode, failure);
 }
 
 bool MakeWorkingCopy(const QString& source, const QString& copy, QString& failure) {

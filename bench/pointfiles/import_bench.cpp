@@ -17,6 +17,7 @@
 #include "base/numtext.h"
 #include "base/services.h"
 #include "bench/support/memory.h"
+#include "bench/support/random.h"
 #include "bench/support/sqlite.h"
 #include "bench/support/stopwatch.h"
 #include "foundation/dao.h"
@@ -59,23 +60,6 @@ constexpr int kBatch = 1 << 20;
 // Separators of the file of stored texts: fields, and the mark of a field without value.
 constexpr char kFieldSeparator = '\x1F';
 constexpr char kNullMark = '\x01';
-
-class Random {
-  public:
-    double Unit() {
-        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<double>(state_ >> 11) / 9007199254740992.0;
-    }
-
-  private:
-    std::uint64_t state_ = 12345;
-};
-
-std::string Fixed(double value, int decimals) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
-}
 
 enum class Variant { GeografProjected, PblhGeographic };
 
@@ -281,10 +265,6 @@ void EmptyFloor(const QString& databasePath) {
     Check(sqlite3_open_v2(databasePath.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), raw);
     const std::unique_ptr<sqlite3, SqliteCloser> handle(raw);
     Check(sqlite3_exec(raw, "DELETE FROM Daten; VACUUM", nullptr, nullptr, nullptr), raw);
-}
-
-Span Shortest(const Span& a, const Span& b) {
-    return {std::min(a.wall, b.wall), std::min(a.cpu, b.cpu)};
 }
 
 void RunImportBenchmark(benchmark::State& bench, Variant variant) {

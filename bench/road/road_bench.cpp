@@ -18,6 +18,7 @@
 #include "base/files.h"
 #include "base/services.h"
 #include "bench/support/pointtable.h"
+#include "bench/support/random.h"
 #include "bench/support/records.h"
 #include "bench/support/stopwatch.h"
 #include "foundation/dao.h"
@@ -51,23 +52,6 @@ namespace {
 constexpr int kPoints = VERMALTO_BENCH_RECORDS;
 constexpr int kRounds = 3;
 const QString kSetName = QStringLiteral("ETRS89 > DHDN Deutschland (EPSG 1776)");
-
-class Random {
-  public:
-    double Unit() {
-        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<double>(state_ >> 11) / 9007199254740992.0;
-    }
-
-  private:
-    std::uint64_t state_ = 12345;
-};
-
-std::string Fixed(double value, int decimals) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
-}
 
 // The Geograf file and the same coordinates as cct reads them, written side by side.
 void WritePointFiles(const QString& geograf, const QString& text) {

@@ -132,18 +132,13 @@ class Program {
     // The floor: the same walk and the same writes in bare SQLite on the same file, the texts taken from
     // `pools`.
     Span Floor(const bare::Pools& pools, double& sum) {
-        bare::Database database(QFile::encodeName(state.PunktDatenbankPfad).toStdString());
-        const Stopwatch stopwatch;
-        bare::PoolWalk(database, kStartFields, kTargetFields, pools, sum);
-        return stopwatch.Elapsed();
+        return bare::TimedPoolWalks(Path(), {{kStartFields, kTargetFields, pools}}, sum);
     }
 
     // Texts the run wrote into the first records, per target field.
-    bare::Pools TargetPools() {
-        bare::Database database(QFile::encodeName(state.PunktDatenbankPfad).toStdString(),
-                                SQLITE_OPEN_READONLY);
-        return bare::FirstTexts(database, kTargetFields, kPool);
-    }
+    bare::Pools TargetPools() { return bare::FirstTextsOf(Path(), kTargetFields, kPool); }
+
+    std::string Path() const { return QFile::encodeName(state.PunktDatenbankPfad).toStdString(); }
 
     // The start coordinates as cct reads them, one point per line.
     QString WriteStartText() {
@@ -248,10 +243,6 @@ double CctSeconds(const Program& program, const QString& input) {
 // The machine is shared: the run, the floor and cct take turns kRounds times, and each is rated by its
 // least disturbed turn (the shortest).
 constexpr int kRounds = 3;
-
-Span Shortest(const Span& a, const Span& b) {
-    return {std::min(a.wall, b.wall), std::min(a.cpu, b.cpu)};
-}
 
 void BM_SevenParameterRun(benchmark::State& bench) {
     Program program;

@@ -13,6 +13,7 @@
 #include "base/services.h"
 #include "bench/support/barewalk.h"
 #include "bench/support/pointtable.h"
+#include "bench/support/random.h"
 #include "bench/support/records.h"
 #include "bench/support/stopwatch.h"
 #include "foundation/pointdb.h"
@@ -43,17 +44,6 @@ constexpr int kRounds = 3;
 const std::vector<std::string> kReads = {"radBg", "radLg", "LgDez"};
 const std::vector<std::string> kWrites = {"Zone", "EllipsKO", "sYe", "sXe"};
 
-class Random {
-  public:
-    double Unit() {
-        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<double>(state_ >> 11) / 9007199254740992.0;
-    }
-
-  private:
-    std::uint64_t state_ = 12345;
-};
-
 // The program after an import of kRecords ETRS89 points, with the per-point zone mode chosen.
 class Program {
   public:
@@ -83,18 +73,13 @@ class Program {
 
     // The floor: the same reads and writes in bare SQLite on the same file, the texts taken from `pools`.
     Span Floor(const bare::Pools& pools, double& sum) {
-        bare::Database database(QFile::encodeName(state.PunktDatenbankPfad).toStdString());
-        const Stopwatch stopwatch;
-        bare::PoolWalk(database, kReads, kWrites, pools, sum);
-        return stopwatch.Elapsed();
+        return bare::TimedPoolWalks(Path(), {{kReads, kWrites, pools}}, sum);
     }
 
     // Texts the zone change wrote into the first records, per written field.
-    bare::Pools Pools() {
-        bare::Database database(QFile::encodeName(state.PunktDatenbankPfad).toStdString(),
-                                SQLITE_OPEN_READONLY);
-        return bare::FirstTexts(database, kWrites, kPool);
-    }
+    bare::Pools Pools() { return bare::FirstTextsOf(Path(), kWrites, kPool); }
+
+    std::string Path() const { return QFile::encodeName(state.PunktDatenbankPfad).toStdString(); }
 
     ScriptedServices services;
     ServicesScope scope{services};
@@ -138,10 +123,6 @@ class Program {
 
     QTemporaryDir folder_{QDir::tempPath() + QStringLiteral("/vermalto_zonechange_bench_XXXXXX")};
 };
-
-Span Shortest(const Span& a, const Span& b) {
-    return {std::min(a.wall, b.wall), std::min(a.cpu, b.cpu)};
-}
 
 void BM_ZoneChangeStart(benchmark::State& bench) {
     Program program;

@@ -4,11 +4,13 @@
 // committed in batches of rewrites as the engine commits them. Texts are bound as UTF-8 bytes.
 
 #include "bench/support/baredb.h"
+#include "bench/support/stopwatch.h"
 
 #include <sqlite3.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -90,6 +92,27 @@ inline std::int64_t PoolWalk(Database& database, const std::vector<std::string>&
             Bind(update, static_cast<int>(w) + 1, pool[static_cast<std::size_t>(i) % pool.size()]);
         }
     });
+}
+
+// A floor of the runs, timed: PoolWalk on the point table at `path`, once per pass of the run, each pass
+// with its reads, writes and pools.
+struct WalkPass {
+    const std::vector<std::string>& reads;
+    const std::vector<std::string>& writes;
+    const Pools& pools;
+};
+inline Span TimedPoolWalks(const std::string& path, std::initializer_list<WalkPass> passes, double& sum) {
+    Database database(path);
+    const Stopwatch stopwatch;
+    for (const WalkPass& pass : passes)
+        PoolWalk(database, pass.reads, pass.writes, pass.pools, sum);
+    return stopwatch.Elapsed();
+}
+
+// FirstTexts of the point table at `path`, opened for reading only.
+inline Pools FirstTextsOf(const std::string& path, const std::vector<std::string>& fields, int count) {
+    Database database(path, SQLITE_OPEN_READONLY);
+    return FirstTexts(database, fields, count);
 }
 
 }  // namespace vermalto::bare

@@ -2,6 +2,7 @@
 // Elapsed time and the CPU time of this thread for the benchmarks: on a machine shared with other work the
 // CPU times of the program and its floor compare more steadily than their elapsed times.
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -22,6 +23,11 @@ struct Span {
         return *this;
     }
 };
+
+// The shorter of two measurements, wall and CPU time each.
+inline Span Shortest(const Span& a, const Span& b) {
+    return {std::min(a.wall, b.wall), std::min(a.cpu, b.cpu)};
+}
 
 class Stopwatch {
   public:

@@ -171,6 +171,23 @@ struct DatabaseState : std::enable_shared_from_this<DatabaseState> {
     void Track(const std::shared_ptr<RecordsetState>& recordset);
 };
 
+// A statement borrowed from the connection for as long as a pass, a walk or an append lives.
+struct HeldStatement {
+    QString sql;
+    Statement statement;
+
+    void GiveBack(const std::shared_ptr<DatabaseState>& database) noexcept {
+        if (!statement) return;
+        if (database && database->connection) {
+            try {
+                database->connection->Release(sql, std::move(statement));
+            } catch (...) {
+            }
+        }
+        statement.reset();
+    }
+};
+
 // A cursor. The base class answers every operation with "not offered"; the table and query cursors
 // override what they offer.
 class RecordsetState {

@@ -3,6 +3,8 @@
 
 #include "platform/db/internal.h"
 
+#include "base/numtext.h"
+
 #include <QChar>
 
 #include <algorithm>
@@ -75,29 +77,6 @@ std::size_t TrailingBlank(std::string_view text) {
     return start + length == text.size() && QChar::isSpace(code) ? length : 0;
 }
 
-// True when a number of the grammar below (digits, optional "." and fraction, optional "e" exponent) is
-// below 1 in magnitude: its first non-zero digit stands after the decimal point once the exponent applies.
-bool BelowOne(std::string_view number) {
-    const std::size_t e = number.find('e');
-    const std::string_view mantissa = number.substr(0, e);
-    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
-    const std::size_t first = mantissa.find_first_of("123456789");
-    if (first == std::string_view::npos) return true;
-    long long power =
-        first < point ? static_cast<long long>(point - first) - 1 : -static_cast<long long>(first - point);
-    if (e != std::string_view::npos) {
-        std::string_view digits = number.substr(e + 1);
-        const bool negative = !digits.empty() && digits.front() == '-';
-        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
-        constexpr long long kSaturated = 1'000'000'000;
-        long long exponent = 0;
-        for (const char c : digits)
-            exponent = std::min(kSaturated, exponent * 10 + (c - '0'));
-        power += negative ? -exponent : exponent;
-    }
-    return power < 0;
-}
-
 }  // namespace
 
 bool NumberOfText(std::string_view text, double& value) {
@@ -157,7 +136,7 @@ bool NumberOfText(std::string_view text, double& value) {
     double parsed = 0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), parsed);
     if (result.ec == std::errc::result_out_of_range)
-        parsed = BelowOne(number) ? 0.0 : std::numeric_limits<double>::infinity();
+        parsed = NumberBelowOne(number) ? 0.0 : std::numeric_limits<double>::infinity();
     value = negative ? -parsed : parsed;
     return true;
 }

@@ -44,8 +44,7 @@ std::string_view ColumnUtf8(sqlite3_stmt* statement, int column, bool textOnly, 
 // reuse when the pass ends.
 struct TableScanState {
     std::shared_ptr<DatabaseState> database;
-    QString sql;
-    Statement statement;  // null once the pass has ended
+    HeldStatement select;  // its statement null once the pass has ended
     int fields = 0;
     // Per field: a text field, whose values the engine stores as text (or blobs) and never as numbers.
     std::vector<char> textOnly;
@@ -56,14 +55,7 @@ struct TableScanState {
 
     void End() noexcept {
         onRecord = false;
-        if (!statement) return;
-        if (database && database->connection) {
-            try {
-                database->connection->Release(sql, std::move(statement));
-            } catch (...) {
-            }
-        }
-        statement.reset();
+        select.GiveBack(database);
     }
 
     void CheckOpen() const {
@@ -74,7 +66,7 @@ struct TableScanState {
         CheckOpen();
         if (!onRecord) throw Error::NoCurrentRecord();
         if (field < 0 || field >= fields) throw NotFound(QString::number(field));
-        return statement.get();
+        return select.statement.get();
     }
 };
 
@@ -100,9 +92,9 @@ TableScan Database::ScanTable(const QString& table, const QStringList& fields) {
         state->textOnly.push_back(definition.type == FieldType::Text || definition.type == FieldType::Memo);
     }
     state->database = state_;
-    state->sql = QStringLiteral("SELECT ") + (columns.isEmpty() ? QStringLiteral("NULL") : columns) +
-                 QStringLiteral(" FROM ") + QuoteName(info->name) + QStringLiteral(" ORDER BY rowid");
-    state->statement = connection.Acquire(state->sql);
+    state->select.sql = QStringLiteral("SELECT ") + (columns.isEmpty() ? QStringLiteral("NULL") : columns) +
+                        QStringLiteral(" FROM ") + QuoteName(info->name) + QStringLiteral(" ORDER BY rowid");
+    state->select.statement = connection.Acquire(state->select.sql);
     state->fields = static_cast<int>(fields.size());
     state->numbers.resize(static_cast<size_t>(fields.size()));
     return TableScan(std::move(state));
@@ -125,8 +117,8 @@ bool TableScan::Next() {
         state.End();
         throw ObjectInvalid();
     }
-    if (!state.statement) return false;
-    const int code = sqlite3_step(state.statement.get());
+    if (!state.select.statement) return false;
+    const int code = sqlite3_step(state.select.statement.get());
     if (code == SQLITE_ROW) {
         state.onRecord = true;
         return true;

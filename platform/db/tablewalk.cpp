@@ -111,23 +111,6 @@ class PendingValues {
     std::uint64_t set_ = 0;
 };
 
-// A statement borrowed from the connection for as long as a walk or an append lives.
-struct HeldStatement {
-    QString sql;
-    Statement statement;
-
-    void GiveBack(const std::shared_ptr<DatabaseState>& database) noexcept {
-        if (!statement) return;
-        if (database && database->connection) {
-            try {
-                database->connection->Release(sql, std::move(statement));
-            } catch (...) {
-            }
-        }
-        statement.reset();
-    }
-};
-
 // Steps a write statement inside the connection's batch; a failure commits what was written before.
 void RunWrite(Connection& connection, sqlite3_stmt* statement, Connection::WriteKind kind) {
     connection.BeginWrite();

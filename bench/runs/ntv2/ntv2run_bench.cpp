@@ -73,10 +73,6 @@ double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-Span Shortest(const Span& a, const Span& b) {
-    return {std::min(a.wall, b.wall), std::min(a.cpu, b.cpu)};
-}
-
 constexpr Span kNone{1e300, 1e300};
 
 // --- 1. cache build ---------------------------------------------------------------------------------------
@@ -413,20 +409,17 @@ class Program {
     // The floor: the walk's reads and writes, then the zone change's, with no geodesy, through bare SQLite
     // on the same file.
     Span Floor(const bare::Pools& walk, const bare::Pools& zone, double& sum) {
-        bare::Database database(QFile::encodeName(state.PunktDatenbankPfad).toStdString());
-        const Stopwatch stopwatch;
-        bare::PoolWalk(database, walkReads_, walkWrites_, walk, sum);
-        bare::PoolWalk(database, zoneReads_, zoneWrites_, zone, sum);
-        return stopwatch.Elapsed();
+        return bare::TimedPoolWalks(Path(),
+                                    {{walkReads_, walkWrites_, walk}, {zoneReads_, zoneWrites_, zone}}, sum);
     }
 
     // Texts the run wrote into the first records, per field of the walk and of the zone change.
     std::array<bare::Pools, 2> Pools() {
-        bare::Database database(QFile::encodeName(state.PunktDatenbankPfad).toStdString(),
-                                SQLITE_OPEN_READONLY);
-        return {bare::FirstTexts(database, walkWrites_, kPool),
-                bare::FirstTexts(database, zoneWrites_, kPool)};
+        return {bare::FirstTextsOf(Path(), walkWrites_, kPool),
+                bare::FirstTextsOf(Path(), zoneWrites_, kPool)};
     }
+
+    std::string Path() const { return QFile::encodeName(state.PunktDatenbankPfad).toStdString(); }
 
     QString Folder() const { return folder_.path(); }
 
