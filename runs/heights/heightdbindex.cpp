@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -220,6 +221,13 @@ std::int64_t CellNumber(double coordinate, double cellSize) {
 
 std::int64_t CellKey(std::int64_t east, std::int64_t north) {
     return east * 4294967296LL + (north + 2147483648LL);
+}
+// The cell numbers a key was made of.
+std::int64_t CellNorthOf(std::int64_t key) {
+    return (key & 0xFFFFFFFFLL) - 2147483648LL;
+}
+std::int64_t CellEastOf(std::int64_t key) {
+    return (key - (key & 0xFFFFFFFFLL)) / 4294967296LL;
 }
 
 int ColumnNamed(sqlite3_stmt* statement, QStringView name) {
@@ -478,6 +486,7 @@ void HeightIndex::Close() {
     records_ = {};
     wholeTried_ = false;
     whole_ = false;
+    dense_ = {};
 }
 
 namespace {
@@ -528,11 +537,48 @@ void HeightIndex::LoadWhole() {
         cells_.emplace(sqlite3_column_int64(all.get(), 0), span);
     }
     whole_ = true;
+    LayOutDense();
+}
+
+void HeightIndex::LayOutDense() {
+    if (cells_.empty()) return;
+    std::int64_t eastLow = std::numeric_limits<std::int64_t>::max(),
+                 eastHigh = std::numeric_limits<std::int64_t>::min();
+    std::int64_t northLow = eastLow, northHigh = eastHigh;
+    for (const auto& [key, span] : cells_) {
+        const std::int64_t east = CellEastOf(key);
+        const std::int64_t north = CellNorthOf(key);
+        eastLow = std::min(eastLow, east);
+        eastHigh = std::max(eastHigh, east);
+        northLow = std::min(northLow, north);
+        northHigh = std::max(northHigh, north);
+    }
+    // The box may hold at most twice the cells the cache holds, and at most four times the cells with points.
+    const double boxCells =
+        (static_cast<double>(eastHigh - eastLow) + 1) * (static_cast<double>(northHigh - northLow) + 1);
+    if (boxCells > static_cast<double>(std::min(2 * kCachedCells, 4 * cells_.size() + 65536))) return;
+    denseEast_ = eastLow;
+    denseNorth_ = northLow;
+    denseEasts_ = eastHigh - eastLow + 1;
+    denseNorths_ = northHigh - northLow + 1;
+    dense_.assign(static_cast<std::size_t>(boxCells), CellSpan{0, 0});
+    for (const auto& [key, span] : cells_)
+        dense_[static_cast<std::size_t>((CellEastOf(key) - denseEast_) * denseNorths_ + CellNorthOf(key) -
+                                        denseNorth_)] = span;
+    cells_ = {};
+}
+
+HeightIndex::CellSpan HeightIndex::CellAt(std::int64_t east, std::int64_t north) {
+    if (!wholeTried_) LoadWhole();
+    if (dense_.empty()) return Cell(CellKey(east, north));
+    const std::int64_t e = east - denseEast_;
+    const std::int64_t n = north - denseNorth_;
+    if (e < 0 || e >= denseEasts_ || n < 0 || n >= denseNorths_) return {0, 0};
+    return dense_[static_cast<std::size_t>(e * denseNorths_ + n)];
 }
 
 const HeightIndex::CellSpan& HeightIndex::Cell(std::int64_t key) {
     static constexpr CellSpan kEmpty{0, 0};
-    if (!wholeTried_) LoadWhole();
     if (const auto found = cells_.find(key); found != cells_.end()) return found->second;
     // The whole index is in memory: a cell not there holds no point.
     if (whole_) return kEmpty;
@@ -561,7 +607,7 @@ HeightWindowSum HeightIndex::Sum(double eastLow, double eastHigh, double northLo
     const std::int64_t northLast = CellNumber(northHigh, cellSize_);
     for (std::int64_t east = eastFirst; east <= eastLast; ++east) {
         for (std::int64_t north = northFirst; north <= northLast; ++north) {
-            const CellSpan span = Cell(CellKey(east, north));
+            const CellSpan span = CellAt(east, north);
             for (std::uint32_t i = span.first; i < span.first + span.count; ++i) {
                 const HeightIndexRecord& record = records_[i];
                 if (record.east < eastLow || record.east > eastHigh || record.north < northLow ||

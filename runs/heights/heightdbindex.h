@@ -95,6 +95,8 @@ class HeightIndex {
 
     explicit HeightIndex(std::unique_ptr<Connection> connection, double cellSize);
     void LoadWhole();
+    void LayOutDense();
+    CellSpan CellAt(std::int64_t east, std::int64_t north);
     const CellSpan& Cell(std::int64_t key);
 
     std::unique_ptr<Connection> connection_;
@@ -107,6 +109,13 @@ class HeightIndex {
     std::vector<HeightIndexRecord> records_;
     bool wholeTried_ = false;  // whether the first window tried to read the whole index
     bool whole_ = false;       // the whole index is in cells_ and records_
+    // A whole index whose cells fill their bounding box well enough is also laid out as one array over
+    // that box, eastings in rows: a window's cells are then found by position instead of by hashing.
+    std::vector<CellSpan> dense_;
+    std::int64_t denseEast_ = 0;  // the box's first cell numbers and its height in cells
+    std::int64_t denseNorth_ = 0;
+    std::int64_t denseNorths_ = 0;
+    std::int64_t denseEasts_ = 0;
     std::size_t wholeReadLimit_;
 };
 

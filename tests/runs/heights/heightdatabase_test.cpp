@@ -525,38 +525,50 @@ TEST(HeightIndex, BuiltOnceAndAgainWhenItNoLongerFits) {
               QStringList());
 }
 
-// An index read whole and one read cell by cell as windows ask give the same sums, the same failures.
+// An index read whole (laid out over its bounding box, or kept by cell where points lie far apart) and one
+// read cell by cell as windows ask give the same sums and the same failures, on both sides of zero.
 TEST(HeightIndex, ReadWholeOrCellByCellSumsTheSame) {
-    TempFolder folder;
-    const QString database = folder.PathOf(QStringLiteral("DGM200.mdb"));
-    const QString temp = folder.Path() + u'/';
-    std::mt19937_64 random(7);
-    std::uniform_real_distribution<double> position(0, 5000);
-    QStringList rows;
-    for (int i = 0; i < 3000; ++i)
-        rows << QStringLiteral("(%1, %2, %3)").arg(position(random)).arg(position(random)).arg(i % 97);
-    rows << QStringLiteral("(4000, 4000, NULL)");
-    RunSql(database, {QStringLiteral("CREATE TABLE SchwerpktH (X, Y, Z)"),
-                      QStringLiteral("INSERT INTO SchwerpktH VALUES ") + rows.join(u',')});
-    HeightIndex whole = HeightIndex::Open(database, temp, 200);
-    HeightIndex byCell = HeightIndex::Open(database, temp, 200);
-    byCell.SetWholeReadLimit(0);
-    const auto sum = [](HeightIndex& index, double e, double n, double half) -> std::pair<qint64, double> {
-        try {
-            const HeightWindowSum s = index.Sum(e - half, e + half, n - half, n + half);
-            return {s.count, s.sum};
-        } catch (const Error& error) {
-            return {-error.number(), 0};
+    for (const bool farPoint : {false, true}) {
+        SCOPED_TRACE(farPoint);
+        TempFolder folder;
+        const QString database = folder.PathOf(QStringLiteral("DGM200.mdb"));
+        const QString temp = folder.Path() + u'/';
+        std::mt19937_64 random(7);
+        std::uniform_real_distribution<double> position(-2500, 2500);
+        QStringList rows;
+        for (int i = 0; i < 3000; ++i)
+            rows << QStringLiteral("(%1, %2, %3)").arg(position(random)).arg(position(random)).arg(i % 97);
+        rows << QStringLiteral("(2000, 2000, NULL)");
+        if (farPoint) rows << QStringLiteral("(9000000, -9000000, 5)");
+        RunSql(database, {QStringLiteral("CREATE TABLE SchwerpktH (X, Y, Z)"),
+                          QStringLiteral("INSERT INTO SchwerpktH VALUES ") + rows.join(u',')});
+        HeightIndex whole = HeightIndex::Open(database, temp, 200);
+        HeightIndex byCell = HeightIndex::Open(database, temp, 200);
+        byCell.SetWholeReadLimit(0);
+        const auto sum = [](HeightIndex& index, double e, double n,
+                            double half) -> std::pair<qint64, double> {
+            try {
+                const HeightWindowSum s = index.Sum(e - half, e + half, n - half, n + half);
+                return {s.count, s.sum};
+            } catch (const Error& error) {
+                return {-error.number(), 0};
+            }
+        };
+        // The first window, which reads the index, already counts its points.
+        const auto first = sum(whole, 0, 0, 350);
+        EXPECT_GT(first.first, 0);
+        EXPECT_EQ(first, sum(byCell, 0, 0, 350));
+        for (int i = 0; i < 500; ++i) {
+            const double e = position(random) * 1.2;
+            const double n = position(random) * 1.2;
+            const double half = i % 2 ? 100 : 350;
+            EXPECT_EQ(sum(whole, e, n, half), sum(byCell, e, n, half)) << e << ' ' << n;
         }
-    };
-    for (int i = 0; i < 500; ++i) {
-        const double e = position(random);
-        const double n = position(random);
-        const double half = i % 2 ? 100 : 350;
-        EXPECT_EQ(sum(whole, e, n, half), sum(byCell, e, n, half)) << e << ' ' << n;
+        EXPECT_EQ(sum(whole, 2000, 2000, 1).first, -94);  // the row without Z
+        EXPECT_EQ(sum(byCell, 2000, 2000, 1).first, -94);
+        EXPECT_EQ(sum(whole, -9000000, 9000000, 1).first, farPoint ? 1 : 0);  // easting Y, northing X
+        EXPECT_EQ(sum(byCell, -9000000, 9000000, 1).first, farPoint ? 1 : 0);
     }
-    EXPECT_EQ(sum(whole, 4000, 4000, 1).first, -94);  // the row without Z
-    EXPECT_EQ(sum(byCell, 4000, 4000, 1).first, -94);
 }
 
 // --- oracle -----------------------------------------------------------------------------------------------
