@@ -16,7 +16,8 @@
 //      same 1,000,000 points, against PROJ's cct with hgridshift on proj-data's BETA2007.gsb, file to file.
 //      Most of cct's time is its start and its text input and output, so cct also runs +proj=noop on the
 //      same file: `rate_vs_cct` = (cct hgridshift - cct noop) / program, interpolation against
-//      interpolation (elapsed time); `rate_vs_cct_whole` = cct hgridshift / program. For reference, the
+//      interpolation (cct's CPU time against the program's elapsed time on one thread); `rate_vs_cct_whole`
+//      = cct hgridshift / program. For reference, the
 //      seeking interpolation (NTv2Transformieren, four index seeks per point) on the first 100,000 points.
 // The machine is shared: the program and its floor take turns kRounds times, and each is rated by its
 // shortest turn.
@@ -43,6 +44,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 
@@ -499,16 +502,25 @@ void BM_NTv2RunRueck(benchmark::State& bench) {
 }
 BENCHMARK(BM_NTv2RunRueck)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-// cct over the points as text, file to file, with the operation `operation`.
+// The CPU time (user and system) of the finished child processes so far, in seconds.
+double ChildCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// cct over the points as text, file to file, with the operation `operation`: its CPU time, steadier than
+// its elapsed time on a shared machine, where the difference of two cct runs is small against either.
 double CctSeconds(const QString& folder, const QString& input, const QStringList& operation) {
     QProcess cct;
-    const auto started = Clock::now();
+    const double before = ChildCpuSeconds();
     cct.start(QStringLiteral("cct"), QStringList{QStringLiteral("-d"), QStringLiteral("10"),
                                                  QStringLiteral("-o"), folder + QStringLiteral("/cct.txt")} +
                                          operation + QStringList{input});
     if (!cct.waitForStarted() || !cct.waitForFinished(-1) || cct.exitCode() != 0)
         throw std::runtime_error("cct failed: " + cct.readAllStandardError().toStdString());
-    return Seconds(started);
+    return ChildCpuSeconds() - before;
 }
 
 void BM_NTv2Interpolation(benchmark::State& bench) {
