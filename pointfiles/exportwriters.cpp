@@ -533,6 +533,13 @@ bool RowFilterSkips(SharedState& state, QStringView filterText, int row, int row
     return skip;
 }
 
+// The same on the UTF-8 bytes of the filter's column: blanks are single bytes.
+bool RowFilterSkips(SharedState& state, std::string_view filterBytes, int row, int rowCount) {
+    const bool skip = TrimBlankBytes(filterBytes).empty();
+    ZeigeFortschritt(state.progress, row, 0, rowCount, true, kProgressText);
+    return skip;
+}
+
 // Rows the spreadsheet export reads at a time.
 constexpr int kXlsWindowRows = 1024;
 
@@ -556,22 +563,24 @@ void ExcelXlsExport(MainWindowControls& controls, SharedState& state) {
     const std::vector<int> filterOnly = read;
     read.insert(read.end(), columns.begin(), columns.end());
     XlsWorkbook book;
-    QStringList cells;
+    book.Reserve(static_cast<std::size_t>(std::min(rowCount, XlsWorkbook::kMaxRows)) * columns.size());
+    std::vector<std::string_view> cells(columns.size());
     qsizetype kept = 0;
-    std::vector<QStringList> window;
+    db::Utf8Rows window;
     for (int first = 1; first <= rowCount; first += kXlsWindowRows) {
         // A window that cannot be read counts as rows without values, as their cells would read.
         if (!grid.ReadColumns(first, kXlsWindowRows, kept > XlsWorkbook::kMaxRows ? filterOnly : read,
                               window))
-            window.clear();
+            window.Reset(0, 0);
         const int end = std::min(rowCount + 1, first + kXlsWindowRows);
         for (int row = first; row < end; ++row) {
-            const auto index = static_cast<std::size_t>(row - first);
-            const QStringList* values = index < window.size() ? &window[index] : nullptr;
-            if (RowFilterSkips(state, values ? QStringView(values->front()) : QStringView(), row, rowCount) ||
+            const int index = row - first;
+            const bool readable = index < window.RowCount();
+            if (RowFilterSkips(state, readable ? window.Cell(index, 0) : std::string_view(), row, rowCount) ||
                 ++kept > XlsWorkbook::kMaxRows)
                 continue;
-            cells = values->sliced(1);
+            for (std::size_t c = 0; c < cells.size(); ++c)
+                cells[c] = window.Cell(index, static_cast<int>(c) + 1);
             book.AddRow(cells);
         }
     }

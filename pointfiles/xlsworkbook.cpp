@@ -1,5 +1,6 @@
 #include "pointfiles/xlsworkbook.h"
 
+#include "base/codec.h"
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/numtext.h"
@@ -7,8 +8,10 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -62,30 +65,52 @@ constexpr std::uint32_t kFatSector = 0xFFFFFFFD;
 constexpr std::uint32_t kDifatSector = 0xFFFFFFFC;
 constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
 
-// Little-endian bytes appended to a growing buffer.
+// The failure number of a path or file access failure is kFileAccessError; the export road names the file
+// and adds "Abbruch!", the description says what went wrong.
+Error WriteFailure(const QSaveFile& file) {
+    return Error::Engine(kFileAccessError, file.errorString());
+}
+
+// Bytes of a stream written to a file a block at a time (kept whole in memory when there is no file).
+constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
+
+// Little-endian bytes appended to a buffer: a growing one, or a block passed on to a file when full, so
+// that a large stream is never held whole. Size() is the position in the stream.
 class Bytes {
   public:
-    explicit Bytes(qsizetype reserve = 0) { data_.reserve(static_cast<std::size_t>(reserve)); }
-    void U8(std::uint8_t v) { data_.push_back(static_cast<char>(v)); }
+    explicit Bytes(qsizetype reserve = 0, QSaveFile* file = nullptr) : file_(file) {
+        data_.reserve(file ? kBlockBytes + kMaxRecordData + 64 : static_cast<std::size_t>(reserve));
+    }
+    void U8(std::uint8_t v) {
+        data_.push_back(static_cast<char>(v));
+        Spill();
+    }
     void U16(std::uint16_t v) {
         const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-        data_.append(b, 2);
+        Append(b, 2);
     }
     void U32(std::uint32_t v) {
         const char b[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
                            static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
-        data_.append(b, 4);
+        Append(b, 4);
     }
-    void Zeros(qsizetype count) { data_.append(static_cast<std::size_t>(count), '\0'); }
-    void PatchU16(qsizetype at, std::uint16_t v) {
-        data_[static_cast<std::size_t>(at)] = static_cast<char>(v & 0xFF);
-        data_[static_cast<std::size_t>(at) + 1] = static_cast<char>(v >> 8);
+    void Zeros(qsizetype count) {
+        while (count > 0) {
+            const auto part = file_ ? std::min<qsizetype>(count, static_cast<qsizetype>(kBlockBytes)) : count;
+            data_.append(static_cast<std::size_t>(part), '\0');
+            count -= part;
+            Spill();
+        }
+    }
+    void Append(const char* bytes, std::size_t count) {
+        data_.append(bytes, count);
+        Spill();
     }
     void PatchU32(qsizetype at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
             data_[static_cast<std::size_t>(at + i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
     }
-    qsizetype Size() const { return static_cast<qsizetype>(data_.size()); }
+    qsizetype Size() const { return passed_ + static_cast<qsizetype>(data_.size()); }
     std::string& Data() { return data_; }
 
     // A record header; the caller writes exactly `length` bytes of data after it.
@@ -94,8 +119,38 @@ class Bytes {
         U16(length);
     }
 
+    // Passes what the buffer holds to the file.
+    void Flush() {
+        if (!file_ || data_.empty()) return;
+        if (!WriteAll(*file_, QByteArrayView(data_.data(), static_cast<qsizetype>(data_.size()))))
+            throw WriteFailure(*file_);
+        passed_ += static_cast<qsizetype>(data_.size());
+        data_.clear();
+    }
+
   private:
+    void Spill() {
+        if (file_ && data_.size() >= kBlockBytes) Flush();
+    }
+
     std::string data_;
+    QSaveFile* file_ = nullptr;
+    qsizetype passed_ = 0;
+};
+
+// Counts the bytes a stream would have, writing none.
+class ByteCount {
+  public:
+    void U8(std::uint8_t) { size_ += 1; }
+    void U16(std::uint16_t) { size_ += 2; }
+    void U32(std::uint32_t) { size_ += 4; }
+    void Zeros(qsizetype count) { size_ += count; }
+    void Append(const char*, std::size_t count) { size_ += static_cast<qsizetype>(count); }
+    void Record(std::uint16_t, std::uint16_t) { size_ += 4; }
+    qsizetype Size() const { return size_; }
+
+  private:
+    qsizetype size_ = 0;
 };
 
 // Whether every UTF-16 unit of the text fits one byte: such texts are stored compressed (the low bytes).
@@ -103,20 +158,22 @@ bool FitsOneByte(const QString& text) {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
 }
 
-void AppendUnits(Bytes& out, const QString& text, qsizetype from, qsizetype count, bool wide) {
-    std::string& data = out.Data();
-    const std::size_t at = data.size();
-    data.resize(at + static_cast<std::size_t>(count * (wide ? 2 : 1)));
-    char* p = data.data() + at;
+template <typename Out>
+void AppendUnits(Out& out, const QString& text, qsizetype from, qsizetype count, bool wide) {
+    std::string units;
+    units.resize(static_cast<std::size_t>(count * (wide ? 2 : 1)));
+    char* p = units.data();
     for (qsizetype i = from; i < from + count; ++i) {
         const char16_t unit = text[i].unicode();
         *p++ = static_cast<char>(unit & 0xFF);
         if (wide) *p++ = static_cast<char>(unit >> 8);
     }
+    out.Append(units.data(), units.size());
 }
 
 // A short name as the BOUNDSHEET and FONT records store it: 8-bit length, option byte, characters.
-void AppendShortText(Bytes& out, const QString& text) {
+template <typename Out>
+void AppendShortText(Out& out, const QString& text) {
     const bool wide = !FitsOneByte(text);
     out.U8(static_cast<std::uint8_t>(text.size()));
     out.U8(wide ? 1 : 0);
@@ -126,13 +183,17 @@ void AppendShortText(Bytes& out, const QString& text) {
 // The shared string table: SST with its CONTINUE records, and EXTSST pointing into it. A string's header
 // (length and option byte) and its first character never part; where its characters continue in the next
 // record, that record starts with the option byte again. A UTF-16 unit is never split, nor a surrogate pair.
+// A first run over a ByteCount learns each record's length into `lengths`; the run that writes gives each
+// record header its length from there.
+template <typename Out>
 class SstWriter {
   public:
     using SharedString = XlsWorkbook::SharedString;
 
-    SstWriter(Bytes& out, std::uint32_t total, const std::vector<SharedString>& strings,
-              const std::string& characters)
-        : out_(out), characters_(characters) {
+    SstWriter(Out& out, std::uint32_t total, const std::vector<SharedString>& strings,
+              const std::string& characters, std::vector<std::uint16_t>& lengths, bool measure)
+        : out_(out), characters_(characters), lengths_(lengths), measure_(measure) {
+        if (measure_) lengths_.clear();
         Begin(kSst);
         Put32(total);
         Put32(static_cast<std::uint32_t>(strings.size()));
@@ -151,10 +212,12 @@ class SstWriter {
 
     void Begin(std::uint16_t type) {
         recordStart_ = out_.Size();
-        out_.Record(type, 0);
+        out_.Record(type, measure_ ? 0 : lengths_[record_++]);
         used_ = 0;
     }
-    void End() { out_.PatchU16(recordStart_ + 2, static_cast<std::uint16_t>(used_)); }
+    void End() {
+        if (measure_) lengths_.push_back(static_cast<std::uint16_t>(used_));
+    }
     void Continue() {
         End();
         Begin(kContinue);
@@ -178,7 +241,7 @@ class SstWriter {
         if (startsBucket)
             buckets_.push_back({static_cast<std::uint32_t>(out_.Size()),
                                 static_cast<std::uint16_t>(out_.Size() - recordStart_)});
-        out_.U16(text.length);
+        out_.U16(static_cast<std::uint16_t>(text.length));
         out_.U8(text.wide ? 1 : 0);
         used_ += 3;
         qsizetype done = 0;
@@ -186,8 +249,8 @@ class SstWriter {
             qsizetype count = std::min<qsizetype>(length - done, (kMaxRecordData - used_) / unit);
             if (text.wide && count < length - done && count > 0 && HighSurrogate(text, done + count - 1))
                 --count;
-            out_.Data().append(characters_, text.offset + static_cast<std::size_t>(done * unit),
-                               static_cast<std::size_t>(count * unit));
+            out_.Append(characters_.data() + text.offset + static_cast<std::size_t>(done * unit),
+                        static_cast<std::size_t>(count * unit));
             used_ += static_cast<int>(count * unit);
             done += count;
             if (done == length) return;
@@ -207,15 +270,19 @@ class SstWriter {
         }
     }
 
-    Bytes& out_;
+    Out& out_;
     const std::string& characters_;
+    std::vector<std::uint16_t>& lengths_;
+    bool measure_;
+    std::size_t record_ = 0;
     qsizetype recordStart_ = 0;
     int used_ = 0;
     qsizetype bucketSize_ = 8;
     std::vector<Bucket> buckets_;
 };
 
-void AppendBof(Bytes& out, std::uint16_t substreamType) {
+template <typename Out>
+void AppendBof(Out& out, std::uint16_t substreamType) {
     out.Record(kBof, 16);
     out.U16(0x0600);  // BIFF8
     out.U16(substreamType);
@@ -225,7 +292,8 @@ void AppendBof(Bytes& out, std::uint16_t substreamType) {
     out.U32(0x0006);  // lowest version that can read it
 }
 
-void AppendFonts(Bytes& out) {
+template <typename Out>
+void AppendFonts(Out& out) {
     // Five fonts: index 4 does not exist in the format, so the fifth record is font 5.
     const QString name = QStringLiteral("Arial");
     for (int i = 0; i < 5; ++i) {
@@ -243,7 +311,8 @@ void AppendFonts(Bytes& out) {
     }
 }
 
-void AppendXf(Bytes& out, std::uint16_t numberFormat, std::uint16_t typeAndParent,
+template <typename Out>
+void AppendXf(Out& out, std::uint16_t numberFormat, std::uint16_t typeAndParent,
               std::uint8_t usedAttributes) {
     out.Record(kXf, 20);
     out.U16(0);  // font
@@ -258,7 +327,8 @@ void AppendXf(Bytes& out, std::uint16_t numberFormat, std::uint16_t typeAndParen
     out.U16(0x20C0);  // automatic pattern colours
 }
 
-void AppendFormats(Bytes& out) {
+template <typename Out>
+void AppendFormats(Out& out) {
     // Fifteen style formats (the Normal style and fourteen others the format expects), the default cell
     // format 15 and the text cell format 16.
     AppendXf(out, 0, 0xFFF5, 0x00);
@@ -272,7 +342,8 @@ void AppendFormats(Bytes& out) {
     out.U8(0xFF);
 }
 
-void AppendWindow1(Bytes& out) {
+template <typename Out>
+void AppendWindow1(Out& out) {
     out.Record(kWindow1, 18);
     out.U16(0);
     out.U16(0);
@@ -285,7 +356,8 @@ void AppendWindow1(Bytes& out) {
     out.U16(0x0258);  // tab bar width ratio
 }
 
-void AppendWindow2(Bytes& out) {
+template <typename Out>
+void AppendWindow2(Out& out) {
     out.Record(kWindow2, 18);
     out.U16(0x06B6);  // grid lines, headers, zeros, outline symbols; selected and active
     out.U16(0);
@@ -299,7 +371,8 @@ void AppendWindow2(Bytes& out) {
 
 // A cell record: LABELSST for a shared string, BLANK for an empty cell. Built whole and appended at once,
 // as a workbook holds hundreds of thousands of them.
-void AppendCell(Bytes& out, std::uint16_t row, std::uint16_t column, std::uint32_t string) {
+template <typename Out>
+void AppendCell(Out& out, std::uint16_t row, std::uint16_t column, std::uint32_t string) {
     const bool blank = string == kNoString;
     const std::uint16_t type = blank ? kBlank : kLabelSst;
     const std::uint16_t length = blank ? 6 : 10;
@@ -319,12 +392,7 @@ void AppendCell(Bytes& out, std::uint16_t row, std::uint16_t column, std::uint32
         static_cast<char>((string >> 16) & 0xFF),
         static_cast<char>(string >> 24),
     };
-    out.Data().append(record, 4u + length);
-}
-
-// The export road names the file and adds "Abbruch!"; the description says what went wrong.
-Error WriteFailure(const QSaveFile& file) {
-    return Error::Engine(kFileAccessError, file.errorString());
+    out.Append(record, 4u + length);
 }
 
 Error TooLarge(const QString& what) {
@@ -437,9 +505,40 @@ class CompoundFile {
     std::uint32_t difatSectors_ = 0;
 };
 
-std::uint32_t TextHash(const QString& text) {
-    return static_cast<std::uint32_t>(std::hash<std::u16string_view>{}(std::u16string_view(
-        reinterpret_cast<const char16_t*>(text.constData()), static_cast<std::size_t>(text.size()))));
+// A hash of the stored form of a text (8 bytes at a time), and whether it is two bytes per unit.
+std::uint32_t StoredHash(std::string_view stored, bool wide) {
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t hash = (stored.size() << 1 | (wide ? 1 : 0)) * kMultiplier;
+    const char* p = stored.data();
+    std::size_t left = stored.size();
+    for (; left >= 8; left -= 8, p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        hash = std::rotl((hash ^ word) * kMultiplier, 27);
+    }
+    if (left > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, left);
+        hash = (hash ^ word) * kMultiplier;
+    }
+    hash ^= hash >> 29;
+    hash *= 0xBF58476D1CE4E5B9ULL;
+    hash ^= hash >> 32;
+    return static_cast<std::uint32_t>(hash);
+}
+
+bool IsAscii(std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    std::uint64_t any = 0;
+    for (; left >= 8; left -= 8, p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        any |= word;
+    }
+    for (; left > 0; --left, ++p)
+        any |= static_cast<unsigned char>(*p);
+    return (any & 0x8080808080808080ULL) == 0;
 }
 
 // Appends the text's units to `out` as the shared string table stores them: one byte each when every unit
@@ -466,8 +565,25 @@ bool AppendCharacters(std::string& out, const QString& text) {
     return true;
 }
 
-constexpr std::uint32_t kNoSlot = std::numeric_limits<std::uint32_t>::max();
 constexpr std::size_t kFirstSlots = 4096;
+// The most cells Reserve makes room for.
+constexpr std::size_t kMostReserved = std::size_t{1} << 20;
+// The hash bits a slot keeps beside the text's number.
+constexpr int kTagBits = 7;
+constexpr std::uint32_t kTagMask = (1u << kTagBits) - 1;
+
+std::uint32_t SlotOf(std::uint32_t number, std::uint32_t hash) {
+    return (number + 1) << kTagBits | hash >> (32 - kTagBits);
+}
+bool SlotEmpty(std::uint32_t slot) {
+    return slot == 0;
+}
+std::uint32_t SlotNumber(std::uint32_t slot) {
+    return (slot >> kTagBits) - 1;
+}
+bool SlotTagMatches(std::uint32_t slot, std::uint32_t hash) {
+    return (slot & kTagMask) == hash >> (32 - kTagBits);
+}
 
 }  // namespace
 
@@ -489,78 +605,162 @@ void XlsWorkbook::AddRow(const QStringList& cells) {
     columns_ = std::max(columns_, cells.size());
 }
 
+void XlsWorkbook::AddRow(std::span<const std::string_view> cells) {
+    if (RowCount() >= kMaxRows) throw TooLarge(QStringLiteral("65536 Zeilen"));
+    if (cells.size() > static_cast<std::size_t>(kMaxColumns)) throw TooLarge(QStringLiteral("256 Spalten"));
+    for (const std::string_view cell : cells) {
+        // A text has at most as many UTF-16 units as UTF-8 bytes.
+        if (cell.size() > static_cast<std::size_t>(kMaxCellText) &&
+            FromUtf8Text(QByteArrayView(cell.data(), static_cast<qsizetype>(cell.size()))).size() >
+                kMaxCellText)
+            throw TooLarge(QStringLiteral("32767 Zeichen in einer Zelle"));
+    }
+    if (slots_.empty()) slots_.assign(kFirstSlots, 0u);
+    // The hashes of the row's ASCII texts first, their slots fetched into the cache while the next are
+    // hashed.
+    std::array<std::uint32_t, kMaxColumns> hashes;
+    std::array<bool, kMaxColumns> ascii;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        ascii[i] = IsAscii(cells[i]);
+        if (cells[i].empty() || !ascii[i]) continue;
+        hashes[i] = StoredHash(cells[i], false);
+        __builtin_prefetch(&slots_[hashes[i] & mask]);
+    }
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const std::string_view cell = cells[i];
+        if (cell.empty()) {
+            cells_.push_back(kNoString);
+            continue;
+        }
+        ++references_;
+        cells_.push_back(
+            ascii[i] ? ShareAscii(cell, hashes[i])
+                     : Share(FromUtf8Text(QByteArrayView(cell.data(), static_cast<qsizetype>(cell.size())))));
+    }
+    rowEnds_.push_back(cells_.size());
+    columns_ = std::max(columns_, static_cast<qsizetype>(cells.size()));
+}
+
+void XlsWorkbook::Reserve(std::size_t expected) {
+    // Bounded, so that a sheet of many columns does not take its most up front. Room only reserved is not
+    // touched until it is used.
+    expected = std::min(expected, kMostReserved);
+    cells_.reserve(expected);
+    strings_.reserve(expected);
+    characters_.reserve(expected * 16);
+    std::size_t wanted = std::max(slots_.size(), kFirstSlots);
+    while (4 * expected > 3 * wanted)
+        wanted *= 2;
+    if (slots_.empty())
+        slots_.assign(wanted, 0u);
+    else
+        while (slots_.size() < wanted)
+            Grow();
+}
+
 std::uint32_t XlsWorkbook::Share(const QString& text) {
-    if (slots_.empty()) slots_.assign(kFirstSlots, Slot{0, kNoSlot});
-    const std::uint32_t hash = TextHash(text);
+    if (slots_.empty()) slots_.assign(kFirstSlots, 0u);
+    // The stored form goes to the end of the characters, and stays there only for a new text.
+    const std::size_t offset = characters_.size();
+    const bool wide = AppendCharacters(characters_, text);
+    const std::string_view stored(characters_.data() + offset, characters_.size() - offset);
+    const std::uint32_t hash = StoredHash(stored, wide);
+    const std::size_t slot = Probe(hash, stored, wide);
+    if (!SlotEmpty(slots_[slot])) {
+        characters_.resize(offset);
+        return SlotNumber(slots_[slot]);
+    }
+    return Add(slot, hash, offset, static_cast<std::size_t>(text.size()), wide);
+}
+
+std::uint32_t XlsWorkbook::ShareAscii(std::string_view text, std::uint32_t hash) {
+    const std::size_t slot = Probe(hash, text, false);
+    if (!SlotEmpty(slots_[slot])) return SlotNumber(slots_[slot]);
+    const std::size_t offset = characters_.size();
+    characters_.append(text);
+    return Add(slot, hash, offset, text.size(), false);
+}
+
+std::string_view XlsWorkbook::Stored(const SharedString& text) const {
+    return {characters_.data() + text.offset, std::size_t{text.length} * (text.wide ? 2 : 1)};
+}
+
+std::size_t XlsWorkbook::Probe(std::uint32_t hash, std::string_view stored, bool wide) const {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        Slot& entry = slots_[slot];
-        if (entry.number == kNoSlot) {
-            const auto number = static_cast<std::uint32_t>(strings_.size());
-            entry = {hash, number};
-            const std::size_t offset = characters_.size();
-            const bool wide = AppendCharacters(characters_, text);
-            strings_.push_back({offset, static_cast<std::uint16_t>(text.size()), wide});
-            if (2 * strings_.size() > slots_.size()) Grow();
-            return number;
-        }
-        if (entry.hash == hash && Equal(strings_[entry.number], text)) return entry.number;
+        const std::uint32_t entry = slots_[slot];
+        if (SlotEmpty(entry)) return slot;
+        if (!SlotTagMatches(entry, hash)) continue;
+        const SharedString& shared = strings_[SlotNumber(entry)];
+        if (shared.wide == wide && Stored(shared) == stored) return slot;
     }
 }
 
-bool XlsWorkbook::Equal(const SharedString& shared, const QString& text) const {
-    if (shared.length != text.size()) return false;
-    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
-    const char* p = characters_.data() + shared.offset;
-    for (std::size_t i = 0; i < shared.length; ++i) {
-        const char16_t unit = shared.wide
-                                  ? static_cast<char16_t>(static_cast<unsigned char>(p[2 * i]) |
-                                                          static_cast<unsigned char>(p[2 * i + 1]) << 8)
-                                  : static_cast<unsigned char>(p[i]);
-        if (unit != units[i]) return false;
-    }
-    return true;
+std::uint32_t XlsWorkbook::Add(std::size_t slot, std::uint32_t hash, std::size_t offset, std::size_t length,
+                               bool wide) {
+    const auto number = static_cast<std::uint32_t>(strings_.size());
+    slots_[slot] = SlotOf(number, hash);
+    strings_.push_back({offset, length, wide});
+    if (4 * strings_.size() > 3 * slots_.size()) Grow();
+    return number;
 }
 
 void XlsWorkbook::Grow() {
-    std::vector<Slot> old(slots_.size() * 2, Slot{0, kNoSlot});
-    old.swap(slots_);
+    // The slots keep only part of the hash: each text's is found again.
+    slots_.assign(slots_.size() * 2, 0u);
     const std::size_t mask = slots_.size() - 1;
-    for (const Slot& entry : old) {
-        if (entry.number == kNoSlot) continue;
-        std::size_t slot = entry.hash & mask;
-        while (slots_[slot].number != kNoSlot)
+    for (std::uint32_t number = 0; number < strings_.size(); ++number) {
+        const SharedString& text = strings_[number];
+        const std::uint32_t hash = StoredHash(Stored(text), text.wide);
+        std::size_t slot = hash & mask;
+        while (!SlotEmpty(slots_[slot]))
             slot = (slot + 1) & mask;
-        slots_[slot] = entry;
+        slots_[slot] = SlotOf(number, hash);
     }
 }
 
 void XlsWorkbook::Save(const QString& path) const {
-    std::string stream = WorkbookStream();
-    const auto streamSize = static_cast<qsizetype>(stream.size());
+    // A first run counts the bytes: the compound file's header and the globals name sizes and places of
+    // what follows them. The second writes the stream to the file a block at a time.
+    std::vector<std::uint16_t> sstLengths;
+    ByteCount globals;
+    WriteGlobals(globals, 0, sstLengths, true);
+    ByteCount sheet;
+    WriteSheet(sheet);
+    // A stream shorter than the cutoff is padded with zeros.
+    const qsizetype streamSize = std::max<qsizetype>(globals.Size() + sheet.Size(), kMiniStreamCutoff);
     if (streamSize > std::numeric_limits<std::int32_t>::max() - kSectorSize)
         throw TooLarge(QStringLiteral("2 GB"));
     const CompoundFile compound(streamSize);
-    // The stream's last sector is filled up with zeros beyond the stream's length.
-    stream.resize(static_cast<std::size_t>(compound.DirectorySector()) * kSectorSize, '\0');
 
     QSaveFile file(path);
     if (!OpenForWriting(file)) throw WriteFailure(file);
     const auto put = [&file](const std::string& bytes) {
-        return WriteAll(file, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        if (!WriteAll(file, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()))))
+            throw WriteFailure(file);
     };
-    if (!put(compound.Header()) || !put(stream) || !put(compound.Directory()) || !put(compound.Fat()) ||
-        !put(compound.Difat()) || !file.commit()) {
-        const Error failure = WriteFailure(file);
+    try {
+        put(compound.Header());
+        Bytes stream(0, &file);
+        WriteGlobals(stream, static_cast<std::uint32_t>(globals.Size()), sstLengths, false);
+        WriteSheet(stream);
+        // The stream's last sector is filled up with zeros beyond the stream's length.
+        stream.Zeros(static_cast<qsizetype>(compound.DirectorySector()) * kSectorSize - stream.Size());
+        stream.Flush();
+        put(compound.Directory());
+        put(compound.Fat());
+        put(compound.Difat());
+        if (!file.commit()) throw WriteFailure(file);
+    } catch (const Error&) {
         file.cancelWriting();
-        throw failure;
+        throw;
     }
 }
 
-std::string XlsWorkbook::WorkbookStream() const {
-    const qsizetype textBytes = static_cast<qsizetype>(characters_.size() + 3 * strings_.size());
-    Bytes out(static_cast<qsizetype>(cells_.size()) * 14 + textBytes + textBytes / 8192 * 5 + 16 * 1024);
-    // Globals.
+template <typename Out>
+void XlsWorkbook::WriteGlobals(Out& out, std::uint32_t sheetPosition, std::vector<std::uint16_t>& sstLengths,
+                               bool measure) const {
     AppendBof(out, 0x0005);
     out.Record(kCodepage, 2);
     out.U16(1200);  // UTF-16
@@ -568,15 +768,15 @@ std::string XlsWorkbook::WorkbookStream() const {
     AppendFonts(out);
     AppendFormats(out);
     out.Record(kBoundSheet, static_cast<std::uint16_t>(8 + kSheetName.size()));
-    const qsizetype sheetPosition = out.Size();
-    out.U32(0);  // the sheet's position, known below
+    out.U32(sheetPosition);
     out.U16(0);  // visible worksheet
     AppendShortText(out, kSheetName);
-    SstWriter(out, references_, strings_, characters_);
+    SstWriter(out, references_, strings_, characters_, sstLengths, measure);
     out.Record(kEof, 0);
+}
 
-    // The sheet.
-    out.PatchU32(sheetPosition, static_cast<std::uint32_t>(out.Size()));
+template <typename Out>
+void XlsWorkbook::WriteSheet(Out& out) const {
     AppendBof(out, 0x0010);
     out.Record(kDimensions, 14);
     out.U32(0);
@@ -591,9 +791,6 @@ std::string XlsWorkbook::WorkbookStream() const {
     }
     AppendWindow2(out);
     out.Record(kEof, 0);
-
-    if (out.Size() < kMiniStreamCutoff) out.Zeros(kMiniStreamCutoff - out.Size());
-    return std::move(out.Data());
 }
 
 }  // namespace vermalto

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vermalto {
@@ -21,6 +23,10 @@ class XlsWorkbook {
     // kMaxRows, more than 256 cells or a cell of more than 32767 characters are refused with an Error
     // (Overflow) that names the limit; the workbook stays as it was.
     void AddRow(const QStringList& cells);
+    // The same for cells given as UTF-8 bytes (as FromUtf8Text reads them).
+    void AddRow(std::span<const std::string_view> cells);
+    // Makes room for about `cells` cells up front, so that a large sheet is not rehashed as it grows.
+    void Reserve(std::size_t expected);
     int RowCount() const { return static_cast<int>(rowEnds_.size()); }
 
     // Writes the workbook whole or not at all (a work file renamed over the target when complete); throws
@@ -30,24 +36,32 @@ class XlsWorkbook {
     // A distinct text of the shared string table: its characters in `characters_` as the table stores
     // them, one byte each when every UTF-16 unit fits one (compressed), two otherwise.
     struct SharedString {
-        std::size_t offset;
-        std::uint16_t length;  // UTF-16 units
-        bool wide;
+        std::uint64_t offset : 47;
+        std::uint64_t length : 16;  // UTF-16 units
+        std::uint64_t wide : 1;
     };
 
   private:
-    struct Slot {
-        std::uint32_t hash = 0;
-        std::uint32_t number = 0;
-    };
-
     // The number of the text in the shared string table; a new text is added.
     std::uint32_t Share(const QString& text);
-    bool Equal(const SharedString& shared, const QString& text) const;
+    // The same for a text of ASCII bytes, whose hash (StoredHash) is known.
+    std::uint32_t ShareAscii(std::string_view text, std::uint32_t hash);
+    // The slot of the stored form of a text (its bytes as the table keeps them): the slot that holds it, or
+    // the empty slot where it goes.
+    std::size_t Probe(std::uint32_t hash, std::string_view stored, bool wide) const;
+    // Takes the text stored at `offset` of `characters_` into the empty slot.
+    std::uint32_t Add(std::size_t slot, std::uint32_t hash, std::size_t offset, std::size_t length,
+                      bool wide);
     void Grow();
+    std::string_view Stored(const SharedString& text) const;
 
-    // The BIFF8 records of the workbook: the globals with the shared string table, then the sheet.
-    std::string WorkbookStream() const;
+    // The BIFF8 records of the workbook to `out`: the globals with the shared string table, then the sheet
+    // at `sheetPosition` of the stream.
+    template <typename Out>
+    void WriteGlobals(Out& out, std::uint32_t sheetPosition, std::vector<std::uint16_t>& sstLengths,
+                      bool measure) const;
+    template <typename Out>
+    void WriteSheet(Out& out) const;
 
     // The cells in row order as numbers of shared strings (an empty cell has none), and where each row ends.
     std::vector<std::uint32_t> cells_;
@@ -56,8 +70,10 @@ class XlsWorkbook {
     std::uint32_t references_ = 0;  // cells with a shared string
     std::vector<SharedString> strings_;
     std::string characters_;
-    // Open addressing over the texts' hashes, at most half full; a power of two of slots.
-    std::vector<Slot> slots_;
+    // Open addressing over the texts' hashes, at most three quarters full, a power of two of slots. A slot
+    // holds the text's number plus one (0: empty) above 7 bits of its hash, so that most other texts are
+    // passed over without reading them.
+    std::vector<std::uint32_t> slots_;
 };
 
 }  // namespace vermalto

@@ -23,6 +23,7 @@
 // Overflow for values a field cannot take, EngineError for everything else. All of it runs on one thread.
 
 #include "base/errors.h"
+#include "platform/db/utf8rows.h"
 #include "platform/db/value.h"
 
 #include <QString>
@@ -154,6 +155,10 @@ class Recordset {
     // The same with only the chosen fields (0-based field numbers, in the order given, a field may come
     // more than once): one statement of those fields, however many the records have.
     std::vector<QStringList> ReadTexts(int first, int count, const std::vector<int>& fields);
+    // The same chosen fields as the UTF-8 bytes of those texts, into `rows` (one row per record read):
+    // a text as stored, a number or null as the text ReadTexts gives. FromUtf8Text of a cell is the text
+    // ReadTexts gives.
+    void ReadUtf8(int first, int count, const std::vector<int>& fields, Utf8Rows& rows);
     // Query cursors on a table only ("SELECT * FROM <table> ..."): the row id of the record at a position.
     std::int64_t RowIdAt(int position) const;
     // Query cursors on a table only: orders the cursor's records anew by one field (0-based). Values that

@@ -210,6 +210,7 @@ class RecordsetState {
     virtual std::vector<QStringList> ReadTexts(int, int, const std::vector<int>* /*fields*/) {
         throw Unsupported();
     }
+    virtual void ReadUtf8(int, int, const std::vector<int>&, Utf8Rows&) { throw Unsupported(); }
     virtual std::int64_t RowIdAt(int) const { throw Unsupported(); }
     virtual void SortBy(int, bool) { throw Unsupported(); }
 

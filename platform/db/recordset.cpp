@@ -11,6 +11,8 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace vermalto::db {
@@ -56,6 +58,26 @@ QString ColumnText(sqlite3_stmt* statement, int column) {
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     return FromUtf8Text(QByteArrayView(text, sqlite3_column_bytes(statement, column)));
+}
+
+// The same text as UTF-8 bytes: a stored text as it is, a number formatted into `scratch`.
+std::string_view ColumnUtf8(sqlite3_stmt* statement, int column, std::string& scratch) {
+    switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            scratch = std::to_string(sqlite3_column_int64(statement, column));
+            return scratch;
+        case SQLITE_FLOAT: {
+            const std::size_t size = ToUtf8(NumText(sqlite3_column_double(statement, column)), scratch);
+            return {scratch.data(), size};
+        }
+        default:
+            break;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    if (!text) return {};
+    return {text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))};
 }
 
 // A value converted to the type of the field that takes it.
@@ -574,8 +596,7 @@ class QueryCursor final : public RecordsetState {
     }
 
     std::vector<QStringList> ReadTexts(int first, int count, const std::vector<int>* chosen) override {
-        if (first < 0 || count < 0) throw InvalidArgument(QString::number(first));
-        const int end = static_cast<int>(std::min<std::int64_t>(std::int64_t{first} + count, count_));
+        const int end = WindowEnd(first, count);
         std::vector<QStringList> rows(static_cast<size_t>(std::max(0, end - first)));
         const int stored = lookup_.Count();
         const int fields = chosen ? static_cast<int>(chosen->size()) : stored;
@@ -590,18 +611,13 @@ class QueryCursor final : public RecordsetState {
             }
             return rows;
         }
-        Connection& connection = this->connection();
-        Borrowed& statement = chosen ? ChosenWindow(*chosen) : AllWindow();
-        // One statement holds the file for its records; more of them share one read transaction.
-        const bool began = end - first > kWindowChunk && connection.BeginRead();
-        try {
-            for (int chunk = first; chunk < end; chunk += kWindowChunk)
-                ReadChunk(statement, fields, chunk, std::min(end, chunk + kWindowChunk), first, rows);
-        } catch (...) {
-            if (began) connection.EndRead();
-            throw;
-        }
-        if (began) connection.EndRead();
+        ReadKeyset(chosen ? ChosenWindow(*chosen) : AllWindow(), first, end,
+                   [&rows, fields](int row, sqlite3_stmt* statement) {
+                       QStringList& cells = rows[static_cast<size_t>(row)];
+                       cells.reserve(fields);
+                       for (int f = 0; f < fields; ++f)
+                           cells << ColumnText(statement, f + 1);
+                   });
         // A record deleted since the query was opened.
         for (QStringList& cells : rows) {
             if (cells.isEmpty())
@@ -609,6 +625,34 @@ class QueryCursor final : public RecordsetState {
                     cells << QString();
         }
         return rows;
+    }
+
+    void ReadUtf8(int first, int count, const std::vector<int>& chosen, Utf8Rows& rows) override {
+        const int end = WindowEnd(first, count);
+        const int stored = lookup_.Count();
+        const int fields = static_cast<int>(chosen.size());
+        for (const int field : chosen)
+            if (field < 0 || field >= stored) throw NotFound(QString::number(field));
+        // A record deleted since the query was opened keeps its empty cells.
+        rows.Reset(std::max(0, end - first), fields);
+        std::string scratch;
+        if (!keyset_) {
+            for (int i = first; i < end; ++i) {
+                for (int f = 0; f < fields; ++f) {
+                    const QString text =
+                        cells_[static_cast<size_t>(i * stored + chosen[static_cast<size_t>(f)])]
+                            .textOrEmpty();
+                    const std::size_t size = ToUtf8(text, scratch);
+                    rows.Set(i - first, f, std::string_view(scratch.data(), size));
+                }
+            }
+            return;
+        }
+        ReadKeyset(ChosenWindow(chosen), first, end,
+                   [&rows, &scratch, fields](int row, sqlite3_stmt* statement) {
+                       for (int f = 0; f < fields; ++f)
+                           rows.Set(row, f, ColumnUtf8(statement, f + 1, scratch));
+                   });
     }
 
     std::int64_t RowIdAt(int position) const override {
@@ -685,10 +729,32 @@ class QueryCursor final : public RecordsetState {
         return chosenWindow_;
     }
 
-    // Reads the records at positions [from, to) into rows[position - first]; a record not found leaves
-    // its row empty. Nothing stays open.
-    void ReadChunk(Borrowed& window, int fields, int from, int to, int first,
-                   std::vector<QStringList>& rows) {
+    // The end of the window [first, first + count) within the records.
+    int WindowEnd(int first, int count) const {
+        if (first < 0 || count < 0) throw InvalidArgument(QString::number(first));
+        return static_cast<int>(std::min<std::int64_t>(std::int64_t{first} + count, count_));
+    }
+
+    // Reads the records at positions [first, end) through a window statement, a chunk at a time, handing
+    // each record found to `take` with its row (position - first) while the statement stands on it.
+    template <typename Take>
+    void ReadKeyset(Borrowed& statement, int first, int end, const Take& take) {
+        Connection& connection = this->connection();
+        // One statement holds the file for its records; more of them share one read transaction.
+        const bool began = end - first > kWindowChunk && connection.BeginRead();
+        try {
+            for (int chunk = first; chunk < end; chunk += kWindowChunk)
+                ReadChunk(statement, chunk, std::min(end, chunk + kWindowChunk), first, take);
+        } catch (...) {
+            if (began) connection.EndRead();
+            throw;
+        }
+        if (began) connection.EndRead();
+    }
+
+    // Reads the records at positions [from, to); a record not found is not handed on. Nothing stays open.
+    template <typename Take>
+    void ReadChunk(Borrowed& window, int from, int to, int first, const Take& take) {
         Connection& connection = this->connection();
         sqlite3_stmt* statement = window.get();
         // Where each record goes: (rowid, row) sorted by rowid; a keyset holds every rowid once.
@@ -707,10 +773,7 @@ class QueryCursor final : public RecordsetState {
             const std::int64_t rowid = sqlite3_column_int64(statement, 0);
             const auto place = std::lower_bound(places.begin(), places.end(), std::pair{rowid, INT_MIN});
             if (place == places.end() || place->first != rowid) continue;
-            QStringList& cells = rows[static_cast<size_t>(place->second)];
-            cells.reserve(fields);
-            for (int f = 0; f < fields; ++f)
-                cells << ColumnText(statement, f + 1);
+            take(place->second, statement);
         }
         sqlite3_reset(statement);
         if (code != SQLITE_DONE) throw SqliteError(connection.handle(), code);
@@ -866,6 +929,10 @@ std::vector<QStringList> Recordset::ReadTexts(int first, int count) {
 
 std::vector<QStringList> Recordset::ReadTexts(int first, int count, const std::vector<int>& fields) {
     return Use().ReadTexts(first, count, &fields);
+}
+
+void Recordset::ReadUtf8(int first, int count, const std::vector<int>& fields, Utf8Rows& rows) {
+    Use().ReadUtf8(first, count, fields, rows);
 }
 
 std::int64_t Recordset::RowIdAt(int position) const {

@@ -93,6 +93,22 @@ bool DbRowSource::FetchFields(int first, int count, const std::vector<int>& fiel
     return true;
 }
 
+bool DbRowSource::FetchFieldBytes(int first, int count, const std::vector<int>& fields, db::Utf8Rows& rows) {
+    rows.Reset(0, static_cast<int>(fields.size()));
+    if (!ok_ || first < 0 || count <= 0) return false;
+    for (const int field : fields) {
+        if (field < 0 || field >= names_.size()) return false;
+    }
+    try {
+        records_.ReadUtf8(first, count, fields, rows);
+    } catch (const Error& error) {
+        error_ = error.description();
+        rows.Reset(0, static_cast<int>(fields.size()));
+        return false;
+    }
+    return true;
+}
+
 void DbRowSource::Refresh() {
     if (!database_.IsOpen()) {
         Detach();

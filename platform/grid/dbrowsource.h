@@ -33,6 +33,7 @@ class DbRowSource : public GridRowSource {
     // One statement of the chosen fields only.
     bool FetchFields(int first, int count, const std::vector<int>& fields,
                      std::vector<QStringList>& rows) override;
+    bool FetchFieldBytes(int first, int count, const std::vector<int>& fields, db::Utf8Rows& rows) override;
     // Values changed in place show without a refresh; rows added or removed are taken up here. Nothing is
     // read when nothing was written since (ChangeStamp); the query is opened again only when the table's
     // count or newest row changed.

@@ -307,6 +307,29 @@ bool Grid::ReadColumns(int firstRow, int count, const std::vector<int>& columns,
     return true;
 }
 
+bool Grid::ReadColumns(int firstRow, int count, const std::vector<int>& columns, db::Utf8Rows& rows) const {
+    const int fields = static_cast<int>(columns.size());
+    const bool inGrid = std::all_of(columns.begin(), columns.end(),
+                                    [this](int column) { return column >= 1 && column <= ColumnCount(); });
+    if (!source_ || !inGrid) {
+        // An unbound grid holds its texts already; a column outside the grid is no export's case.
+        std::vector<QStringList> texts;
+        rows.Reset(0, fields);
+        if (!ReadColumns(firstRow, count, columns, texts)) return false;
+        rows.Assign(texts, fields);
+        return true;
+    }
+    rows.Reset(0, fields);
+    const int first = std::max(firstRow, 1);
+    const int end = std::min(firstRow + count, RowCount() + 1);
+    if (first >= end) return true;
+    std::vector<int> read;
+    read.reserve(columns.size());
+    for (const int column : columns)
+        read.push_back(column - 1);
+    return source_->FetchFieldBytes(first - 1, end - first, read, rows);
+}
+
 int Grid::FindRow(const QString& text, int column, int fromRow, bool wholeCell) const {
     if (column < 1 || column > ColumnCount()) return 0;
     for (int row = std::max(1, fromRow); row <= RowCount(); ++row) {

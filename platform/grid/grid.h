@@ -144,6 +144,9 @@ class Grid : public Control {
     // grid's source failed.
     bool ReadColumns(int firstRow, int count, const std::vector<int>& columns,
                      std::vector<QStringList>& rows) const;
+    // The same cells as UTF-8 bytes, one row of `rows` per row read: FromUtf8Text of a cell is the text
+    // above. A bound grid reads them from its source without a text per cell.
+    bool ReadColumns(int firstRow, int count, const std::vector<int>& columns, db::Utf8Rows& rows) const;
     // The first row from `fromRow` on whose cell in `column` equals the text (wholeCell) or contains it;
     // 0 when none.
     int FindRow(const QString& text, int column, int fromRow = 1, bool wholeCell = true) const;

@@ -2,6 +2,8 @@
 // What a bound grid reads: a query result addressed by row number, fetched in windows of rows on demand, so
 // the grid never holds more than a few thousand rows of a table of millions.
 
+#include "platform/db/utf8rows.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +39,15 @@ class GridRowSource {
                 cells << row.value(field);
             rows.push_back(std::move(cells));
         }
+        return true;
+    }
+    // The same chosen fields as UTF-8 bytes, one row of `rows` per row read: FromUtf8Text of a cell is the
+    // text FetchFields gives.
+    virtual bool FetchFieldBytes(int first, int count, const std::vector<int>& fields, db::Utf8Rows& rows) {
+        std::vector<QStringList> texts;
+        rows.Reset(0, static_cast<int>(fields.size()));
+        if (!FetchFields(first, count, fields, texts)) return false;
+        rows.Assign(texts, static_cast<int>(fields.size()));
         return true;
     }
     // Takes up changes of the underlying data: new values, and rows added or removed. An order set by

@@ -14,6 +14,8 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace vermalto {
@@ -245,6 +247,55 @@ TEST(XlsWorkbook, RefusesWhatTheFormatCannotHold) {
     book.AddRow(QStringList(256, QStringLiteral("x")));
     book.AddRow({QString(32767, u'x')});
     EXPECT_EQ(book.RowCount(), 2);
+}
+
+// Cells given as UTF-8 bytes make the workbook their texts make, byte for byte: ASCII, Latin-1, wide and
+// surrogate texts, empty cells, and texts shared between rows given either way. The limits count UTF-16
+// units, not bytes.
+TEST(XlsWorkbook, Utf8CellsGiveTheWorkbookTheirTextsGive) {
+    QString surrogates;
+    for (int i = 0; i < 3000; ++i)
+        surrogates += QStringLiteral("𝄞");
+    const std::vector<QStringList> rows = {
+        {QStringLiteral("     17"), QStringLiteral("0.0000"), QString(), QStringLiteral("Höhe Äöü ß")},
+        {QStringLiteral("12 €"), QStringLiteral("測量"), surrogates, QString(9000, u'ä')},
+        {QStringLiteral("0.0000"), QStringLiteral("Höhe Äöü ß"), QStringLiteral("測量"), QStringLiteral("x")},
+        {},
+        {QStringLiteral("12 €"), QString(), QStringLiteral("     17"), QString(20000, u'y')},
+    };
+    XlsWorkbook texts;
+    XlsWorkbook bytes;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        texts.AddRow(rows[r]);
+        if (r == 2) {
+            bytes.AddRow(rows[r]);  // the other form in the same workbook
+            continue;
+        }
+        std::vector<std::string> utf8;
+        for (const QString& cell : rows[r])
+            utf8.push_back(cell.toStdString());
+        const std::vector<std::string_view> views(utf8.begin(), utf8.end());
+        bytes.AddRow(views);
+    }
+    TempFolder folder;
+    const QString textPath = folder.PathOf(QStringLiteral("texts.xls"));
+    const QString bytePath = folder.PathOf(QStringLiteral("bytes.xls"));
+    texts.Save(textPath);
+    bytes.Save(bytePath);
+    EXPECT_EQ(TempFolder::Bytes(bytePath), TempFolder::Bytes(textPath));
+    ExpectSameCells(bytePath, rows);
+
+    XlsWorkbook limits;
+    const std::string wideMost = QString(32767, u'ä').toStdString();  // 65,534 bytes
+    const std::string wideTooMany = QString(32768, u'ä').toStdString();
+    const std::string asciiTooMany(32768, 'x');
+    const std::vector<std::string_view> tooManyColumns(257, "x");
+    EXPECT_THROW(limits.AddRow(std::vector<std::string_view>{wideTooMany}), Error);
+    EXPECT_THROW(limits.AddRow(std::vector<std::string_view>{asciiTooMany}), Error);
+    EXPECT_THROW(limits.AddRow(tooManyColumns), Error);
+    EXPECT_EQ(limits.RowCount(), 0);
+    limits.AddRow(std::vector<std::string_view>{wideMost});
+    EXPECT_EQ(limits.RowCount(), 1);
 }
 
 TEST(XlsWorkbook, UnwritableFileIsAnErrorAndLeavesNothing) {

@@ -385,6 +385,47 @@ TEST_F(DbTest, ReadTextsOfChosenFieldsAgreesWithWholeRecords) {
     EXPECT_EQ(ErrorNumber([&] { copy.ReadTexts(0, 1, {2}); }), 3265);
 }
 
+// The bytes of chosen fields are the UTF-8 of the texts ReadTexts gives: texts of any characters, numbers,
+// null, a deleted record, in the cursor's order also after a sort, and for a copy.
+TEST_F(DbTest, ReadUtf8GivesTheBytesOfTheTextsReadTextsGives) {
+    Database database = MakePointTable();
+    Recordset table = database.OpenTable(QStringLiteral("Daten"));
+    const QStringList values = {QStringLiteral("Höhe"), QStringLiteral("測量 𝄞"), QStringLiteral("  7 "),
+                                QString()};
+    for (int id = 1; id <= 600; ++id)
+        Add(table, QString::number(id % 7) + values[id % 4], id, id % 5 ? Value(values[id % 3]) : Value());
+    table.Close();
+    database.Execute(QStringLiteral("DELETE FROM Daten WHERE id = 300"));
+    database.CreateTable(QStringLiteral("Zahlen"), {QStringLiteral("X"), FieldType::Double});
+    for (const double x : {0.1 + 0.2, 1e20, -2.5})
+        database.Execute(QStringLiteral("INSERT INTO Zahlen VALUES (?)"), {x});
+
+    const auto expectSame = [](Recordset& records, int first, int count, const std::vector<int>& fields) {
+        const std::vector<QStringList> texts = records.ReadTexts(first, count, fields);
+        db::Utf8Rows bytes;
+        records.ReadUtf8(first, count, fields, bytes);
+        ASSERT_EQ(bytes.RowCount(), static_cast<int>(texts.size()));
+        ASSERT_EQ(bytes.FieldCount(), static_cast<int>(fields.size()));
+        for (int r = 0; r < bytes.RowCount(); ++r)
+            for (int f = 0; f < bytes.FieldCount(); ++f)
+                EXPECT_EQ(bytes.Cell(r, f), texts[static_cast<size_t>(r)][f].toStdString())
+                    << first << " " << r;
+    };
+    Recordset sorted = database.OpenRecordset(QStringLiteral("SELECT * FROM Daten ORDER BY Punkt"));
+    for (const bool resorted : {false, true}) {
+        if (resorted) sorted.SortBy(2, true);
+        for (const auto& [first, count] : {std::pair{0, 600}, std::pair{250, 100}, std::pair{590, 50}})
+            expectSame(sorted, first, count, {2, 0, 1, 2});
+    }
+    Recordset numbers = database.OpenRecordset(QStringLiteral("SELECT * FROM Zahlen"));
+    expectSame(numbers, 0, 3, {0});
+    Recordset copy =
+        database.OpenRecordset(QStringLiteral("SELECT DISTINCT Punkt, id FROM Daten WHERE id <= 9"));
+    expectSame(copy, 0, 10, {1, 0});
+    db::Utf8Rows rows;
+    EXPECT_EQ(ErrorNumber([&] { sorted.ReadUtf8(0, 1, {3}, rows); }), 3265);
+}
+
 TEST_F(DbTest, OtherQueriesKeepACopyAndTakeParameters) {
     Database database = Database::Create(PathOf(QStringLiteral("DGM200.mdb")));
     database.CreateTable(QStringLiteral("SchwerpktH"), {QStringLiteral("X"), FieldType::Double});
