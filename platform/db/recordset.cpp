@@ -60,26 +60,6 @@ QString ColumnText(sqlite3_stmt* statement, int column) {
     return FromUtf8Text(QByteArrayView(text, sqlite3_column_bytes(statement, column)));
 }
 
-// The same text as UTF-8 bytes: a stored text as it is, a number formatted into `scratch`.
-std::string_view ColumnUtf8(sqlite3_stmt* statement, int column, std::string& scratch) {
-    switch (sqlite3_column_type(statement, column)) {
-        case SQLITE_NULL:
-            return {};
-        case SQLITE_INTEGER:
-            scratch = std::to_string(sqlite3_column_int64(statement, column));
-            return scratch;
-        case SQLITE_FLOAT: {
-            const std::size_t size = ToUtf8(NumText(sqlite3_column_double(statement, column)), scratch);
-            return {scratch.data(), size};
-        }
-        default:
-            break;
-    }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    if (!text) return {};
-    return {text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))};
-}
-
 // A value converted to the type of the field that takes it.
 Value ForField(Value&& value, FieldType type) {
     if (value.isNull()) return std::move(value);
@@ -648,10 +628,17 @@ class QueryCursor final : public RecordsetState {
             }
             return;
         }
+        // A text field's bytes are its text (or none); others are looked at by type.
+        std::vector<char> textOnly;
+        for (const int field : chosen) {
+            const FieldType type = types_[static_cast<size_t>(field)];
+            textOnly.push_back(type == FieldType::Text || type == FieldType::Memo);
+        }
         ReadKeyset(ChosenWindow(chosen), first, end,
-                   [&rows, &scratch, fields](int row, sqlite3_stmt* statement) {
+                   [&rows, &scratch, &textOnly, fields](int row, sqlite3_stmt* statement) {
                        for (int f = 0; f < fields; ++f)
-                           rows.Set(row, f, ColumnUtf8(statement, f + 1, scratch));
+                           rows.Set(row, f,
+                                    ColumnUtf8(statement, f + 1, textOnly[static_cast<size_t>(f)], scratch));
                    });
     }
 
@@ -690,8 +677,8 @@ class QueryCursor final : public RecordsetState {
   protected:
     void ReleaseStatements() noexcept override {
         GiveBack(connection(), fetch_);
-        GiveBack(connection(), window_);
-        GiveBack(connection(), chosenWindow_);
+        GiveBackWindow(window_);
+        GiveBackWindow(chosenWindow_);
     }
 
   private:
@@ -700,31 +687,46 @@ class QueryCursor final : public RecordsetState {
 
     void MoveTo(int position) { position_ = position; }
 
-    // "SELECT rowid, <columns> FROM <table> WHERE rowid IN (?, ...)" with one parameter per record of a
-    // chunk.
-    QString WindowSql(const QString& columns) const {
-        QString sql = QStringLiteral("SELECT rowid, ") + columns + QStringLiteral(" FROM ") + table_ +
-                      QStringLiteral(" WHERE rowid IN (?");
+    // The statements of a window over the same columns: "SELECT rowid, <columns> FROM <table>" for the
+    // rowids of a chunk as a list ("WHERE rowid IN (?, ...)", one parameter per record of a chunk), or as
+    // the range they lie in ("WHERE rowid BETWEEN ?1 AND ?2") when they lie close together.
+    struct Window {
+        Borrowed list;
+        Borrowed range;
+        explicit operator bool() const { return static_cast<bool>(list); }
+    };
+
+    Window MakeWindow(const QString& columns) {
+        const QString select = QStringLiteral("SELECT rowid, ") + columns + QStringLiteral(" FROM ") + table_;
+        QString list = select + QStringLiteral(" WHERE rowid IN (?");
         for (int i = 1; i < kWindowChunk; ++i)
-            sql += QStringLiteral(",?");
-        return sql + QLatin1Char(')');
+            list += QStringLiteral(",?");
+        Window window;
+        window.list = Borrow(connection(), list + QLatin1Char(')'));
+        window.range = Borrow(connection(), select + QStringLiteral(" WHERE rowid BETWEEN ?1 AND ?2"));
+        return window;
     }
 
-    Borrowed& AllWindow() {
-        if (!window_) window_ = Borrow(connection(), WindowSql(QStringLiteral("*")));
+    void GiveBackWindow(Window& window) noexcept {
+        GiveBack(connection(), window.list);
+        GiveBack(connection(), window.range);
+    }
+
+    Window& AllWindow() {
+        if (!window_) window_ = MakeWindow(QStringLiteral("*"));
         return window_;
     }
 
-    // The window statement of the chosen fields, kept while the same fields are asked for.
-    Borrowed& ChosenWindow(const std::vector<int>& chosen) {
+    // The window statements of the chosen fields, kept while the same fields are asked for.
+    Window& ChosenWindow(const std::vector<int>& chosen) {
         if (chosenWindow_ && chosen == chosenFields_) return chosenWindow_;
         QString columns;
         for (const int field : chosen) {
             if (!columns.isEmpty()) columns += QStringLiteral(", ");
             columns += QuoteName(lookup_.Name(field));
         }
-        GiveBack(connection(), chosenWindow_);
-        chosenWindow_ = Borrow(connection(), WindowSql(columns.isEmpty() ? QStringLiteral("NULL") : columns));
+        GiveBackWindow(chosenWindow_);
+        chosenWindow_ = MakeWindow(columns.isEmpty() ? QStringLiteral("NULL") : columns);
         chosenFields_ = chosen;
         return chosenWindow_;
     }
@@ -738,7 +740,7 @@ class QueryCursor final : public RecordsetState {
     // Reads the records at positions [first, end) through a window statement, a chunk at a time, handing
     // each record found to `take` with its row (position - first) while the statement stands on it.
     template <typename Take>
-    void ReadKeyset(Borrowed& statement, int first, int end, const Take& take) {
+    void ReadKeyset(Window& statement, int first, int end, const Take& take) {
         Connection& connection = this->connection();
         // One statement holds the file for its records; more of them share one read transaction.
         const bool began = end - first > kWindowChunk && connection.BeginRead();
@@ -754,20 +756,31 @@ class QueryCursor final : public RecordsetState {
 
     // Reads the records at positions [from, to); a record not found is not handed on. Nothing stays open.
     template <typename Take>
-    void ReadChunk(Borrowed& window, int from, int to, int first, const Take& take) {
+    void ReadChunk(Window& window, int from, int to, int first, const Take& take) {
         Connection& connection = this->connection();
-        sqlite3_stmt* statement = window.get();
         // Where each record goes: (rowid, row) sorted by rowid; a keyset holds every rowid once.
         std::vector<std::pair<std::int64_t, int>> places;
         places.reserve(static_cast<size_t>(to - from));
-        for (int i = from; i < to; ++i) {
-            const std::int64_t rowid = rowids_[static_cast<size_t>(i)];
-            places.emplace_back(rowid, i - first);
-            sqlite3_bind_int64(statement, i - from + 1, rowid);
-        }
+        for (int i = from; i < to; ++i)
+            places.emplace_back(rowids_[static_cast<size_t>(i)], i - first);
         std::sort(places.begin(), places.end());
-        for (int p = to - from; p < kWindowChunk; ++p)
-            sqlite3_bind_null(statement, p + 1);
+        // Rowids that lie close together (a table's own order, or one sorted alike) are read as one
+        // range; the records of the range outside the chunk are passed over.
+        const bool close = static_cast<std::uint64_t>(places.back().first) -
+                               static_cast<std::uint64_t>(places.front().first) <
+                           2 * places.size();
+        sqlite3_stmt* statement = close ? window.range.get() : window.list.get();
+        if (close) {
+            sqlite3_bind_int64(statement, 1, places.front().first);
+            sqlite3_bind_int64(statement, 2, places.back().first);
+        } else {
+            for (int p = 0; p < kWindowChunk; ++p) {
+                if (p < to - from)
+                    sqlite3_bind_int64(statement, p + 1, places[static_cast<size_t>(p)].first);
+                else
+                    sqlite3_bind_null(statement, p + 1);
+            }
+        }
         int code;
         while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
             const std::int64_t rowid = sqlite3_column_int64(statement, 0);
@@ -839,8 +852,8 @@ class QueryCursor final : public RecordsetState {
     QString table_;
     std::vector<std::int64_t> rowids_;
     Borrowed fetch_;
-    Borrowed window_;
-    Borrowed chosenWindow_;
+    Window window_;
+    Window chosenWindow_;
     std::vector<int> chosenFields_;
     int fetchedPosition_ = -1;
     std::uint64_t fetchedGeneration_ = 0;
