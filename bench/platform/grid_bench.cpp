@@ -5,6 +5,7 @@
 // connection of its own (x_floor: the grid's time over the floor's).
 
 #include "bench/support/baredb.h"
+#include "bench/support/sqlite.h"
 #include "platform/grid/dbrowsource.h"
 #include "platform/grid/grid.h"
 #include "platform/grid/gridview.h"
@@ -78,27 +79,11 @@ QString TablePath() {
     return QDir::temp().filePath("vermalto_bench_daten_2m.mdb");
 }
 
-int ExistingRows(const QString& path) {
-    if (!QFile::exists(path)) return -1;
-    sqlite3* db = nullptr;
-    int count = -1;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM Daten", -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW) {
-            count = sqlite3_column_int(stmt, 0);
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return count;
-}
-
 // Builds the table once: point numbers right-aligned in 20 characters, stored in scrambled order.
 const QString& Table() {
     static const QString path = [] {
         const QString file = TablePath();
-        if (ExistingRows(file) == kRows) return file;
+        if (ExistingDatenRows(file.toStdString()) == kRows) return file;
         QFile::remove(file);
         sqlite3* db = nullptr;
         sqlite3_open(file.toUtf8().constData(), &db);
@@ -209,7 +194,7 @@ class BareTable {
 const QString& TableCopy() {
     static const QString path = [] {
         const QString copy = QDir::temp().filePath("vermalto_bench_daten_2m_floor.mdb");
-        if (ExistingRows(copy) != kRows) {
+        if (ExistingDatenRows(copy.toStdString()) != kRows) {
             QFile::remove(copy);
             if (!QFile::copy(Table(), copy)) throw std::runtime_error("cannot copy the table");
         }

@@ -13,6 +13,7 @@
 // Windows: 50 rows of every field at the start, the middle and the end, before and after a sort by easting,
 // from cold caches; after_vs_before = the window's time after the sort over its time before.
 
+#include "bench/support/sqlite.h"
 #include "foundation/pointdb.h"
 #include "foundation/sharedstate.h"
 #include "platform/db/database.h"
@@ -45,27 +46,12 @@ QString TablePath() {
     return QDir::temp().filePath(QStringLiteral("vermalto_bench_daten_sort_2m.mdb"));
 }
 
-int ExistingRows(const QString& path) {
-    if (!QFile::exists(path)) return -1;
-    sqlite3* db = nullptr;
-    int count = -1;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM Daten", -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
-            count = sqlite3_column_int(stmt, 0);
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return count;
-}
-
 // The table as start-up creates it, filled the fastest way: point numbers aligned and scrambled, a code
 // from a few words, and coordinates as an import writes them.
 const QString& Table() {
     static const QString path = [] {
         const QString file = TablePath();
-        if (ExistingRows(file) == kRows) return file;
+        if (ExistingDatenRows(file.toStdString()) == kRows) return file;
         QFile::remove(file);
         const QDir folder(QDir::temp().filePath(QStringLiteral("vermalto_bench_sort")));
         folder.mkpath(QStringLiteral("."));

@@ -17,6 +17,7 @@
 #include "base/numtext.h"
 #include "base/services.h"
 #include "bench/support/memory.h"
+#include "bench/support/pointtable.h"
 #include "bench/support/random.h"
 #include "bench/support/sqlite.h"
 #include "bench/support/stopwatch.h"
@@ -112,14 +113,7 @@ class Program {
     }
 
     // Empties and compacts the point table, outside the measurement.
-    void EmptyTable() {
-        c.GridKooDb.Unbind();
-        state.PunktDatenbank.Close();
-        db::Database database = db::Database::Open(state.PunktDatenbankPfad);
-        database.Execute(QStringLiteral("DELETE FROM Daten"));
-        database.Close();
-        DAO_CompactDB(state.PunktDatenbankPfad);
-    }
+    void EmptyTable() { EmptyPointTable(c, state); }
 
     Span Import() {
         services.ClearRecord();

@@ -128,14 +128,7 @@ class Program {
     }
 
     // Empties and compacts the point table, outside the measurement.
-    void EmptyTable() {
-        c.GridKooDb.Unbind();
-        state.PunktDatenbank.Close();
-        db::Database database = db::Database::Open(state.PunktDatenbankPfad);
-        database.Execute(QStringLiteral("DELETE FROM Daten"));
-        database.Close();
-        DAO_CompactDB(state.PunktDatenbankPfad);
-    }
+    void EmptyTable() { EmptyPointTable(c, state); }
 
     RoadTimes Road() {
         RoadTimes times;

@@ -5,6 +5,7 @@
 
 #include "base/files.h"
 #include "base/numtext.h"
+#include "foundation/dao.h"
 #include "foundation/maincontrols.h"
 #include "foundation/pointdb.h"
 #include "foundation/sharedstate.h"
@@ -37,6 +38,16 @@ inline void CreatePointDatabase(SharedState& state) {
 inline void BindPointGrid(MainWindowControls& c, SharedState& state) {
     c.GridKooDb.BindRowSource(std::make_unique<DbRowSource>(state.PunktDatenbank, QStringLiteral("Daten"),
                                                             QStringLiteral("Punkt")));
+}
+
+// The point table emptied and compacted, the grid unbound and the shared handle closed, as before an import.
+inline void EmptyPointTable(MainWindowControls& c, SharedState& state) {
+    c.GridKooDb.Unbind();
+    state.PunktDatenbank.Close();
+    db::Database database = db::Database::Open(state.PunktDatenbankPfad);
+    database.Execute(QStringLiteral("DELETE FROM Daten"));
+    database.Close();
+    DAO_CompactDB(state.PunktDatenbankPfad);
 }
 
 // The catalogue's columns and the rows of its .dat file in `grid`.

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <string>
 
 namespace vermalto {
 
@@ -14,5 +15,18 @@ struct StatementFinalizer {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// The rows of table "Daten" in the database at `path`, to reuse a table an earlier run built; -1 when there
+// is no such file or table.
+inline int ExistingDatenRows(const std::string& path) {
+    sqlite3* raw = nullptr;
+    const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const std::unique_ptr<sqlite3, SqliteCloser> handle(raw);
+    if (opened != SQLITE_OK) return -1;
+    sqlite3_stmt* rawStatement = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT count(*) FROM Daten", -1, &rawStatement, nullptr);
+    const Statement count(rawStatement);
+    return count && sqlite3_step(rawStatement) == SQLITE_ROW ? sqlite3_column_int(rawStatement, 0) : -1;
+}
 
 }  // namespace vermalto
