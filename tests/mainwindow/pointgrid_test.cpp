@@ -3,6 +3,7 @@
 // and the next import do not.
 
 #include "tests/mainwindow/mainwindow_fixture.h"
+#include "tests/support/workbookcells.h"
 
 #include "foundation/pointdb.h"
 #include "platform/db/database.h"
@@ -12,7 +13,6 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,22 +22,8 @@ namespace vermalto {
 namespace {
 
 using testing::ReadBytes;
+using testing::ReadWorkbook;
 using testing::WriteBytes;
-
-// The cells of the first sheet, one line per row, cells separated by TAB, read by Debian's xlrd.
-QString ReadWorkbook(const QString& path) {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, xlrd\n"
-                                 "sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                                 "for r in range(sheet.nrows):\n"
-                                 "    print('\\t'.join(str(c.value) for c in sheet.row(r)))\n"),
-                  path});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0)
-        return QStringLiteral("<xlrd failed: ") + QString::fromUtf8(python.readAllStandardError()) + u'>';
-    return QString::fromUtf8(python.readAllStandardOutput());
-}
 
 class PointGrid : public MainWindow {
   protected:

@@ -10,12 +10,12 @@
 #include "pointfiles/xlsworkbook.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/filesizelimit.h"
+#include "tests/support/workbookcells.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -26,6 +26,7 @@ namespace {
 using testing::ExportTestbed;
 using testing::PointTableFixture;
 using testing::ReadBytes;
+using testing::ReadWorkbook;
 
 using Writer = std::function<void(MainWindowControls&, SharedState&)>;
 
@@ -294,21 +295,6 @@ TEST(ExcelXlsExport, RowFilterReadsSYeOrSBgZiel) {
             EXPECT_EQ(!skip, (flag ? keptWithFlag : keptWithoutFlag)[row - 1]) << flag << " " << row;
         }
     }
-}
-
-// The cells of the first sheet, one line per row, cells separated by TAB, read by Debian's xlrd.
-QString ReadWorkbook(const QString& path) {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, xlrd\n"
-                                 "sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                                 "for r in range(sheet.nrows):\n"
-                                 "    print('\\t'.join(str(c.value) for c in sheet.row(r)))\n"),
-                  path});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0)
-        return QStringLiteral("<xlrd failed: ") + QString::fromUtf8(python.readAllStandardError()) + u'>';
-    return QString::fromUtf8(python.readAllStandardOutput());
 }
 
 // The grid's rows in its order (by point number) with the chosen columns; with ExportLageFlag the filter
