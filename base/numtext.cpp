@@ -190,13 +190,37 @@ bool ToFast15(double value, Fast15& out) {
     return false;
 }
 
-// Writes `value` in decimal digits, at least `width` of them, before `end`; returns the first digit.
+// "00" to "99", so that digits are written two at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Writes `value` in decimal digits, at least `width` of them (and at least one), before `end`; returns the
+// first digit.
 char* PutDigitsBackwards(char* end, std::uint64_t value, int width) {
-    do {
-        *--end = static_cast<char>('0' + value % 10);
-        value /= 10;
+    const auto putPair = [&end](std::uint64_t pair) {
+        *--end = kDigitPairs[2 * pair + 1];
+        *--end = kDigitPairs[2 * pair];
+    };
+    while (value >= 100) {
+        putPair(value % 100);
+        value /= 100;
+        width -= 2;
+    }
+    if (value >= 10) {
+        putPair(value);
+        width -= 2;
+    } else {
+        *--end = static_cast<char>('0' + value);
         --width;
-    } while (value > 0 || width > 0);
+    }
+    for (; width > 0; --width)
+        *--end = '0';
     return end;
 }
 
