@@ -379,6 +379,31 @@ std::size_t ScanNumber(View s) {
     return i;
 }
 
+// True when an unsigned number of digits, optional "." and fraction and optional "e" exponent is below 1 in
+// magnitude: its first non-zero digit stands after the decimal point once the exponent is applied.
+bool NumberBelowOne(std::string_view number) {
+    const std::size_t e = number.find('e');
+    const std::string_view mantissa = number.substr(0, e);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) return true;
+    // Power of ten of the first non-zero digit, before the exponent.
+    long long power =
+        first < point ? static_cast<long long>(point - first) - 1 : -static_cast<long long>(first - point);
+    if (e != std::string_view::npos) {
+        std::string_view digits = number.substr(e + 1);
+        const bool negative = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+        // Exponents beyond any double's range count as this large; the sign is all that matters then.
+        constexpr long long kSaturated = 1'000'000'000;
+        long long exponent = 0;
+        for (const char c : digits)
+            exponent = std::min(kSaturated, exponent * 10 + (c - '0'));
+        power += negative ? -exponent : exponent;
+    }
+    return power < 0;
+}
+
 double ParseAscii(std::string_view ascii, bool& out_of_range) {
     double value = 0.0;
     const char* begin = ascii.data();
@@ -602,6 +627,17 @@ double Val(std::string_view utf8) {
     return ValOf(utf8);
 }
 
+bool ReadWholeNumber(std::string_view text, double& value) {
+    const std::size_t used = ScanNumber(text);
+    if (used == 0 || used != text.size()) return false;
+    bool tooLarge = false;
+    value = ParseNumber(text, used, tooLarge);
+    if (tooLarge)
+        value = text.front() == '-' ? -std::numeric_limits<double>::infinity()
+                                    : std::numeric_limits<double>::infinity();
+    return true;
+}
+
 double CDbl(std::string_view utf8) {
     // Beyond ASCII, blanks of other kinds count in the trimming: the text goes the way of every text.
     for (const char c : utf8)
@@ -636,29 +672,6 @@ std::int32_t IntLng(double value) {
 }
 std::int32_t FixLng(double value) {
     return CheckedWhole(std::trunc(value));
-}
-
-bool NumberBelowOne(std::string_view number) {
-    const std::size_t e = number.find('e');
-    const std::string_view mantissa = number.substr(0, e);
-    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
-    const std::size_t first = mantissa.find_first_of("123456789");
-    if (first == std::string_view::npos) return true;
-    // Power of ten of the first non-zero digit, before the exponent.
-    long long power =
-        first < point ? static_cast<long long>(point - first) - 1 : -static_cast<long long>(first - point);
-    if (e != std::string_view::npos) {
-        std::string_view digits = number.substr(e + 1);
-        const bool negative = !digits.empty() && digits.front() == '-';
-        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
-        // Exponents beyond any double's range count as this large; the sign is all that matters then.
-        constexpr long long kSaturated = 1'000'000'000;
-        long long exponent = 0;
-        for (const char c : digits)
-            exponent = std::min(kSaturated, exponent * 10 + (c - '0'));
-        power += negative ? -exponent : exponent;
-    }
-    return power < 0;
 }
 
 }  // namespace vermalto

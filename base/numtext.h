@@ -71,10 +71,10 @@ double CDbl(QStringView text);
 // The same for a text in UTF-8 (a stored field as the database engine gives it).
 double Val(std::string_view utf8);
 double CDbl(std::string_view utf8);
-// True when an unsigned number of digits, optional "." and fraction and optional "e" exponent is below 1 in
-// magnitude (its first non-zero digit stands after the decimal point once the exponent is applied): what a
-// number out of the double range reads as, 0 or too large.
-bool NumberBelowOne(std::string_view number);
+// The whole of a text with no blanks around it read as a number of the rule CDbl reads, without failing:
+// false when it is no such number; a number too large for a double reads as an infinity of its sign, one
+// too small as 0.
+bool ReadWholeNumber(std::string_view text, double& value);
 // Double to whole numbers, halves to even; out of range or not finite gives Error::Overflow.
 std::int32_t CLng(double value);
 std::int16_t CInt(double value);

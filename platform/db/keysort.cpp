@@ -9,9 +9,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -21,10 +19,6 @@ namespace {
 
 bool IsAsciiSpace(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(unsigned char c) {
-    return c >= '0' && c <= '9';
 }
 
 // The code point of the UTF-8 sequence at text[at] and its length; a malformed sequence counts as one byte
@@ -90,55 +84,7 @@ bool NumberOfText(std::string_view text, double& value) {
         if (blank == 0) break;
         text.remove_suffix(blank);
     }
-    // Sign, digits with an optional "." and fraction, and an exponent letter only with digits after it: the
-    // whole rest must be that number.
-    const std::size_t size = text.size();
-    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    std::size_t i = 0;
-    if (i < size && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t digits = 0;
-    for (; i < size && IsDigit(at(i)); ++i)
-        ++digits;
-    if (i < size && text[i] == '.') {
-        for (++i; i < size && IsDigit(at(i)); ++i)
-            ++digits;
-    }
-    if (digits == 0) return false;
-    std::size_t exponentLetter = std::string_view::npos;
-    if (i < size && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
-        std::size_t j = i + 1;
-        if (j < size && (text[j] == '+' || text[j] == '-')) ++j;
-        const std::size_t start = j;
-        while (j < size && IsDigit(at(j)))
-            ++j;
-        if (j > start) {
-            exponentLetter = i;
-            i = j;
-        }
-    }
-    if (i != size) return false;
-
-    // The number for from_chars: no sign (handled here), "e" for every exponent letter.
-    std::string_view unsigned_ = text;
-    const bool negative = text.front() == '-';
-    if (text.front() == '-' || text.front() == '+') unsigned_.remove_prefix(1);
-    char small[64];
-    std::string large;
-    char* buffer = small;
-    if (unsigned_.size() > sizeof small) {
-        large.resize(unsigned_.size());
-        buffer = large.data();
-    }
-    std::memcpy(buffer, unsigned_.data(), unsigned_.size());
-    if (exponentLetter != std::string_view::npos)
-        buffer[exponentLetter - (text.size() - unsigned_.size())] = 'e';
-    const std::string_view number(buffer, unsigned_.size());
-    double parsed = 0;
-    const auto result = std::from_chars(number.data(), number.data() + number.size(), parsed);
-    if (result.ec == std::errc::result_out_of_range)
-        parsed = NumberBelowOne(number) ? 0.0 : std::numeric_limits<double>::infinity();
-    value = negative ? -parsed : parsed;
-    return true;
+    return ReadWholeNumber(text, value);
 }
 
 namespace {
