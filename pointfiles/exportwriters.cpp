@@ -155,7 +155,8 @@ int WriteTextExport(SharedState& state, const QString& separator, bool geograf) 
             GeografRecordBytes(trimmed, geografLine);
             file.WriteUtf8(geografLine);
         } else {
-            GeografRecord(QString::fromUtf8(trimmed.data(), static_cast<qsizetype>(trimmed.size())), record);
+            GeografRecord(
+                FromUtf8Text(QByteArrayView(trimmed.data(), static_cast<qsizetype>(trimmed.size()))), record);
             file.Write(record.End());
         }
     }
@@ -213,7 +214,7 @@ void ExportTextFile::WriteUtf8(std::string_view text) {
     if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         encoded_.append(text.data(), static_cast<qsizetype>(text.size()));
     else
-        encoded_ += ToAnsi(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        encoded_ += ToAnsi(FromUtf8Text(QByteArrayView(text.data(), static_cast<qsizetype>(text.size()))));
     if (encoded_.size() >= kBlockBytes) Flush();
 }
 

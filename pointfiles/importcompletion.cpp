@@ -1,5 +1,6 @@
 #include "pointfiles/importcompletion.h"
 
+#include "base/codec.h"
 #include "base/errors.h"
 #include "base/numtext.h"
 #include "base/text.h"
@@ -99,7 +100,7 @@ void AssignUndulations(SharedState& state) {
                      {QStringLiteral("Geoidundulation"), QStringLiteral("sZe"), QStringLiteral("sHg")});
     const auto text = [&walk](Read field) {
         const std::string_view utf8 = walk.Text(field);
-        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        return FromUtf8Text(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
     };
     const bool geographic = state.StartKoordArtText == u"geographisch";
     const std::int32_t count = state.ZeilenAnzahl;

@@ -94,7 +94,7 @@ class ImportRecord {
     }
     QString Text(int field) const {
         const std::string_view utf8 = Utf8(field);
-        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        return FromUtf8Text(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
     }
     // The fields that hold a value, one bit per field number.
     std::uint64_t Written() const { return written_; }

@@ -54,7 +54,7 @@ void AppendPositionText(QByteArray& out, std::string_view text) {
     if (ascii)
         out.append(text.data(), static_cast<qsizetype>(text.size()));
     else
-        out += ToAnsi(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        out += ToAnsi(FromUtf8Text(QByteArrayView(text.data(), static_cast<qsizetype>(text.size()))));
 }
 
 // One OUTPUT.USR line as text (Windows-1252; the tool writes plain ASCII).

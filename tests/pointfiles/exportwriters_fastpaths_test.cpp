@@ -109,19 +109,21 @@ TEST(ExportFastPaths, GeografNumberAsTheGeneralConversion) {
 }
 
 // Enough records for several blocks of the work file, all ASCII but for a few in the middle, which hold
-// characters beyond it, one of them none of Windows-1252 has.
+// characters beyond it, one of them none of Windows-1252 has, and a U+FEFF at the start of a field and of a
+// line (a character of the text like any other: "?").
 TEST(ExportFastPaths, TextBeyondAsciiIsWrittenInWindows1252) {
-    const QString codes[] = {QStringLiteral("Ä"), QStringLiteral("12€"), QStringLiteral("ßx"),
-                             QStringLiteral("Ω")};
+    const QString codes[] = {QStringLiteral("Ä"), QStringLiteral("12€"),     QStringLiteral("ßx"),
+                             QStringLiteral("Ω"), QStringLiteral("\uFEFFK"), QStringLiteral("K")};
     constexpr int kRecords = 8000;
     constexpr int kFirstSpecial = 3001;
     ExportTestbed bed;
     QString csv;
     QString geograf;
     for (int i = 1; i <= kRecords; ++i) {
-        const QString punkt = QString::number(100000 + i);
         const int special = i - kFirstSpecial;
-        const QString code = special >= 0 && special < 4 ? codes[special] : QString::number(i % 7);
+        const QString punkt =
+            (special == 5 ? QStringLiteral("\uFEFF") : QString()) + QString::number(100000 + i);
+        const QString code = special >= 0 && special < 6 ? codes[special] : QString::number(i % 7);
         const QString easting = QStringLiteral("32500%1.25").arg(i);
         bed.table.Add(punkt, {{u"C", code}, {u"sYeZiel", easting}, {u"sXeZiel", QStringLiteral("5.5")}});
         csv += punkt + u';' + code + u';' + easting + QStringLiteral(";5.5\r\n");
@@ -136,6 +138,8 @@ TEST(ExportFastPaths, TextBeyondAsciiIsWrittenInWindows1252) {
     EXPECT_EQ(csvBytes, ToAnsi(csv));
     EXPECT_TRUE(csvBytes.contains("\r\n103001;\xC4;"));
     EXPECT_TRUE(csvBytes.contains("\r\n103002;12\x80;"));
+    EXPECT_TRUE(csvBytes.contains("\r\n103005;?K;"));
+    EXPECT_TRUE(csvBytes.contains("\r\n?103006;K;"));
 
     bed.state.ExportDatei = folder.filePath(QStringLiteral("out.in"));
     GeografIn(bed.controls, bed.state);
