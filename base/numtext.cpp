@@ -491,6 +491,14 @@ std::int32_t CheckedWhole(double r) {
 
 namespace {
 
+// The general conversion of FormatFixed for the values the fast path leaves.
+std::string GeneralFixedText(double value, int decimals) {
+    const Decimal15 d = CheckedDecimal15(value);
+    std::string text = PlaceDecimals(ScaledDigits(d, decimals, HalfRule::AwayFromZero), decimals);
+    if (d.negative && !AllZero(text)) text.insert(0, 1, '-');
+    return text;
+}
+
 // The general conversion of NumText for the values the fast path leaves, written to `out`.
 std::size_t GeneralNumChars(double value, char* out) {
     const Decimal15 d = CheckedDecimal15(value);
@@ -553,9 +561,7 @@ NumberText FixedTextOf(double value, int decimals) {
         }
         return t;
     }
-    const Decimal15 d = CheckedDecimal15(value);
-    std::string text = PlaceDecimals(ScaledDigits(d, decimals, HalfRule::AwayFromZero), decimals);
-    if (d.negative && !AllZero(text)) text.insert(0, 1, '-');
+    const std::string text = GeneralFixedText(value, decimals);
     t.size_ = std::min(text.size(), NumberText::kCapacity);
     std::memcpy(t.chars_, text.data(), t.size_);
     t.value_ = ReadBack(t.chars_, t.size_);
@@ -577,9 +583,7 @@ QString FormatFixed(double value, int decimals) {
         return QString::fromLatin1(
             chars, static_cast<qsizetype>(FastFixedChars(f.negative, scaled, decimals, chars)));
     }
-    const Decimal15 d = CheckedDecimal15(value);
-    std::string text = PlaceDecimals(ScaledDigits(d, decimals, HalfRule::AwayFromZero), decimals);
-    if (d.negative && !AllZero(text)) text.insert(0, 1, '-');
+    const std::string text = GeneralFixedText(value, decimals);
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -610,11 +614,24 @@ double Val(QStringView text) {
     return ValOf(text);
 }
 
-bool StartsWithNumber(QStringView text) {
-    qsizetype i = 0;
-    while (i < text.size() && IsBlank(text[i]))
+namespace {
+
+template <typename View>
+bool StartsWithNumberOf(View text) {
+    std::size_t i = 0;
+    const auto size = static_cast<std::size_t>(text.size());
+    while (i < size && IsBlank(text[static_cast<decltype(text.size())>(i)]))
         ++i;
-    return ScanNumber(text.sliced(i)) > 0;
+    return ScanNumber(Tail(text, i)) > 0;
+}
+
+}  // namespace
+
+bool StartsWithNumber(QStringView text) {
+    return StartsWithNumberOf(text);
+}
+bool StartsWithNumber(std::string_view utf8) {
+    return StartsWithNumberOf(utf8);
 }
 
 double CDbl(QStringView text) {

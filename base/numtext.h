@@ -64,6 +64,7 @@ double Round(double value, int decimals = 0);
 double Val(QStringView text);
 // Whether the text, after leading blanks and tabs, begins with a number as Val reads it.
 bool StartsWithNumber(QStringView text);
+bool StartsWithNumber(std::string_view utf8);
 
 // Strict conversions: the whole text (blanks around it allowed) must be a number, otherwise
 // Error::TypeMismatch; values beyond the double range give Error::Overflow, values too small for it 0.

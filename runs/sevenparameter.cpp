@@ -50,19 +50,6 @@ QString ZoneMessage(std::int32_t previous, std::int32_t zone) {
            NumText(previous) + QStringLiteral("] und [") + NumText(zone) + QStringLiteral("] !   ");
 }
 
-// Whether the text begins with a number as Val reads it (after blanks and tabs, an optional sign, digits
-// with an optional "." and fraction). A text without one is no coordinate, although Val reads it as 0.
-bool HasLeadingNumber(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    const auto isDigit = [&](std::size_t at) {
-        return at < text.size() && text[at] >= '0' && text[at] <= '9';
-    };
-    return isDigit(i) || (i < text.size() && text[i] == '.' && isDigit(i + 1));
-}
-
 // The chosen catalogue row as the run reads it.
 struct ChosenSet {
     QString model;
@@ -145,15 +132,17 @@ class PointWalk {
 
   private:
     void Point(db::TableWalk& walk) {
-        // Without start coordinates there is nothing to carry over; the earth's centre is no point.
+        // Without start coordinates there is nothing to carry over; the earth's centre is no point (Val
+        // reads a text without a number as 0).
         for (int k = 0; k < 3; ++k) {
-            if (!HasLeadingNumber(walk.Utf8(k))) {
-                for (int f = 0; f < kTargetFieldCount; ++f)
-                    walk.SetText(f, std::string_view());
-                return;
-            }
+            if (!StartsWithNumber(walk.Utf8(k))) return EmptyTargetFields(walk);
         }
         ZoneChecks(ComputePoint(walk, Val(walk.Utf8(0)), Val(walk.Utf8(1)), Val(walk.Utf8(2))));
+    }
+
+    static void EmptyTargetFields(db::TableWalk& walk) {
+        for (int f = 0; f < kTargetFieldCount; ++f)
+            walk.SetText(f, std::string_view());
     }
 
     // Steps 11.3 to 11.12 for one point with the start coordinates X, Y, Z. A value handed on to the next

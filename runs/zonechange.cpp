@@ -109,6 +109,20 @@ class ZoneChange {
             made = true;
         }
     } zoneText_;
+    // The zone digit of the target easting, looked up anew only when the zone or the ellipsoid changes.
+    struct ZoneDigit {
+        std::optional<std::int32_t> zone;
+        QString ellipsoid;
+        double digit = 0;
+        double Of(std::int32_t z, const QString& name) {
+            if (zone != z || ellipsoid != name) {
+                digit = Val(MeridianInZonenIndex(NumText(z), name));
+                zone = z;
+                ellipsoid = name;
+            }
+            return digit;
+        }
+    } zoneDigit_;
     std::int32_t shownZone_ = 0;  // the zone last shown in the status bar
     int warnings_ = 0;            // points emptied for a negative easting on this side
     int current_ = 0;
@@ -226,7 +240,7 @@ void ZoneChange::WriteTargetCoordinates(double lat, double lon, db::TableWalk& w
         return;
     }
     // The zone digit goes before the easting as written with four decimals.
-    const double digit = Val(MeridianInZonenIndex(NumText(a_.Zone), a_.Ellipsoidname));
+    const double digit = zoneDigit_.Of(a_.Zone, a_.Ellipsoidname);
     Put(walk, kEasting, Coordinate(digit * 1000000 + Coordinate(easting).value()));
     Put(walk, kNorthing, Coordinate(northing));
 }
