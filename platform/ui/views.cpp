@@ -434,10 +434,10 @@ void StatusBarView::LayoutPanels() {
         QLabel* label = panels_[static_cast<std::size_t>(i)];
         const QString text = control_->PanelText(i + 1);
         label->setGeometry(left, 0, widths[static_cast<std::size_t>(i)], strip_->height());
-        const QString shown = TrailingBlanksRemoved(text);
+        // Only a yielding panel shows its text shortened in the middle; the others are left to clip.
+        const QString shown = yields(i) ? TrailingBlanksRemoved(text) : QString();
         const int room = std::max(0, label->contentsRect().width());
-        const bool fits = strip_->fontMetrics().horizontalAdvance(shown) <= room;
-        if (yields(i) && !fits) {
+        if (yields(i) && strip_->fontMetrics().horizontalAdvance(shown) > room) {
             label->setText(strip_->fontMetrics().elidedText(shown, Qt::ElideMiddle, room));
             label->setToolTip(text);
         } else {
