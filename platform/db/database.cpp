@@ -63,6 +63,11 @@ Error NotFound(const QString& name) {
     return Error::Engine(3265, QStringLiteral("Element '%1' in dieser Auflistung nicht gefunden.").arg(name));
 }
 
+Error TableNotFound(const QString& table) {
+    return Error::Engine(3078,
+                         QStringLiteral("Die Tabelle oder Abfrage '%1' wurde nicht gefunden.").arg(table));
+}
+
 Error Unsupported() {
     return Error::Engine(3251, QStringLiteral("Dieser Vorgang wird für diesen Objekttyp nicht unterstützt."));
 }
@@ -334,6 +339,19 @@ void Connection::Salvage() noexcept {
     pendingWrites_ = 0;
     ++generation_;
     if (!sqlite3_get_autocommit(handle_)) sqlite3_exec(handle_, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void RunWrite(Connection& connection, sqlite3_stmt* statement, Connection::WriteKind kind) {
+    connection.BeginWrite();
+    const int code = sqlite3_step(statement);
+    if (code != SQLITE_DONE) {
+        const Error error = SqliteError(connection.handle(), code);
+        sqlite3_reset(statement);
+        connection.Salvage();
+        throw error;
+    }
+    sqlite3_reset(statement);
+    connection.EndWrite(kind);
 }
 
 std::shared_ptr<const TableInfo> Connection::FindTable(const QString& table) {

@@ -26,12 +26,13 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 // Failures.
 Error SqliteError(sqlite3* handle, int code);
-Error ObjectInvalid();                // a handle whose database or cursor was closed
-Error ObjectNotSet();                 // an empty handle
-Error NotFound(const QString& name);  // a table, field or index that does not exist
-Error Unsupported();                  // an operation this kind of cursor does not offer
-Error ReadOnly();                     // a change through a read-only cursor
-Error NoEdit();                       // Update or a field change without AddNew or Edit
+Error ObjectInvalid();                      // a handle whose database or cursor was closed
+Error ObjectNotSet();                       // an empty handle
+Error NotFound(const QString& name);        // a table, field or index that does not exist
+Error TableNotFound(const QString& table);  // a table opened, scanned or appended to that does not exist
+Error Unsupported();                        // an operation this kind of cursor does not offer
+Error ReadOnly();                           // a change through a read-only cursor
+Error NoEdit();                             // Update or a field change without AddNew or Edit
 Error RecordDeleted();
 Error InvalidArgument(const QString& detail);
 Error InvalidUseOfNull();  // a value read as text or number that holds none
@@ -150,6 +151,10 @@ class Connection {
     std::int64_t dataVersion_ = -1;
     std::uint64_t foreignCommits_ = 0;
 };
+
+// Steps a write statement inside the connection's batch, then resets it; a failure commits what was written
+// before and throws the engine's error.
+void RunWrite(Connection& connection, sqlite3_stmt* statement, Connection::WriteKind kind);
 
 // Orders the row ids of a keyset of `table` (a quoted name) by `field`: values that read as numbers by
 // value, before the other texts in the engine's text order (no value reads as the empty text); descending

@@ -273,16 +273,7 @@ class TableCursor final : public RecordsetState {
         if (!delete_)
             delete_ = Borrow(connection, QStringLiteral("DELETE FROM ") + table_ + " WHERE rowid = ?1");
         sqlite3_bind_int64(delete_.get(), 1, rowid_);
-        connection.BeginWrite();
-        const int code = sqlite3_step(delete_.get());
-        if (code != SQLITE_DONE) {
-            const Error error = SqliteError(connection.handle(), code);
-            sqlite3_reset(delete_.get());
-            connection.Salvage();
-            throw error;
-        }
-        sqlite3_reset(delete_.get());
-        connection.EndWrite(Connection::WriteKind::Rewrite);
+        RunWrite(connection, delete_.get(), Connection::WriteKind::Rewrite);
         position_ = Position::Deleted;
     }
 
@@ -867,9 +858,7 @@ class QueryCursor final : public RecordsetState {
 std::shared_ptr<RecordsetState> MakeTableCursor(std::shared_ptr<DatabaseState> database,
                                                 const QString& table) {
     auto info = database->Use().FindTable(table);
-    if (!info)
-        throw Error::Engine(3078,
-                            QStringLiteral("Die Tabelle oder Abfrage '%1' wurde nicht gefunden.").arg(table));
+    if (!info) throw TableNotFound(table);
     auto cursor = std::make_shared<TableCursor>(std::move(database), std::move(info));
     cursor->Start();
     return cursor;

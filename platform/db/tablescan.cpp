@@ -77,9 +77,7 @@ using namespace detail;
 TableScan Database::ScanTable(const QString& table, const QStringList& fields) {
     Connection& connection = *Use().connection;
     const auto info = connection.FindTable(table);
-    if (!info)
-        throw Error::Engine(3078,
-                            QStringLiteral("Die Tabelle oder Abfrage '%1' wurde nicht gefunden.").arg(table));
+    if (!info) throw TableNotFound(table);
     auto state = std::make_unique<TableScanState>();
     QString columns;
     int hint = 0;

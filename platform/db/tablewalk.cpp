@@ -16,11 +16,6 @@ namespace detail {
 
 namespace {
 
-Error TableNotFound(const QString& table) {
-    return Error::Engine(3078,
-                         QStringLiteral("Die Tabelle oder Abfrage '%1' wurde nicht gefunden.").arg(table));
-}
-
 bool IsTextType(FieldType type) {
     return type == FieldType::Text || type == FieldType::Memo || type == FieldType::Other;
 }
@@ -110,20 +105,6 @@ class PendingValues {
     std::vector<Kind> kinds_;
     std::uint64_t set_ = 0;
 };
-
-// Steps a write statement inside the connection's batch; a failure commits what was written before.
-void RunWrite(Connection& connection, sqlite3_stmt* statement, Connection::WriteKind kind) {
-    connection.BeginWrite();
-    const int code = sqlite3_step(statement);
-    if (code != SQLITE_DONE) {
-        const Error error = SqliteError(connection.handle(), code);
-        sqlite3_reset(statement);
-        connection.Salvage();
-        throw error;
-    }
-    sqlite3_reset(statement);
-    connection.EndWrite(kind);
-}
 
 class TableWalkState {
   public:
