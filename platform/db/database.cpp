@@ -232,6 +232,17 @@ const IndexInfo* TableInfo::FindIndex(const QString& index) const {
     return nullptr;
 }
 
+std::vector<int> FieldNumbers(const TableInfo& info, const QStringList& names) {
+    std::vector<int> fields;
+    int hint = 0;
+    for (const QString& name : names) {
+        const int field = info.lookup.Find(name, hint);
+        if (field < 0) throw NotFound(name);
+        fields.push_back(field);
+    }
+    return fields;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Connection
 

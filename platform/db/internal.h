@@ -40,6 +40,11 @@ Error InvalidUseOfNull();  // a value read as text or number that holds none
 QString QuoteName(const QString& name);
 FieldType FieldTypeOfDeclaration(const char* declared);
 
+// A text field: the engine stores its values as text (or blobs), never as numbers.
+inline bool StoredAsText(FieldType type) {
+    return type == FieldType::Text || type == FieldType::Memo;
+}
+
 // Binds a value to a statement parameter. Texts go through `scratch` (reused, so no allocation once it has
 // grown), which must stay unchanged until the statement has run.
 void BindValue(sqlite3_stmt* statement, int parameter, const Value& value, std::string& scratch);
@@ -91,6 +96,9 @@ struct TableInfo {
 
     const IndexInfo* FindIndex(const QString& index) const;
 };
+
+// The field numbers of the names, looked up ignoring case; a name that is no field of the table fails.
+std::vector<int> FieldNumbers(const TableInfo& info, const QStringList& names);
 
 // One engine connection per database file, shared by every handle on it.
 class Connection {

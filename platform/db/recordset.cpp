@@ -186,7 +186,7 @@ class TableCursor final : public RecordsetState {
         const auto f = static_cast<size_t>(field);
         const FieldType type = info_->fields[f].type;
         // A text for a text field, the common case, is taken as it is.
-        if (value.kind() == Value::Kind::Text && (type == FieldType::Text || type == FieldType::Memo))
+        if (value.kind() == Value::Kind::Text && StoredAsText(type))
             buffer_[f] = std::move(value);
         else
             buffer_[f] = ForField(std::move(value), type);
@@ -621,10 +621,8 @@ class QueryCursor final : public RecordsetState {
         }
         // A text field's bytes are its text (or none); others are looked at by type.
         std::vector<char> textOnly;
-        for (const int field : chosen) {
-            const FieldType type = types_[static_cast<size_t>(field)];
-            textOnly.push_back(type == FieldType::Text || type == FieldType::Memo);
-        }
+        for (const int field : chosen)
+            textOnly.push_back(StoredAsText(types_[static_cast<size_t>(field)]));
         ReadKeyset(ChosenWindow(chosen), first, end,
                    [&rows, &scratch, &textOnly, fields](int row, sqlite3_stmt* statement) {
                        for (int f = 0; f < fields; ++f)

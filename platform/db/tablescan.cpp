@@ -80,14 +80,11 @@ TableScan Database::ScanTable(const QString& table, const QStringList& fields) {
     if (!info) throw TableNotFound(table);
     auto state = std::make_unique<TableScanState>();
     QString columns;
-    int hint = 0;
-    for (const QString& name : fields) {
-        const int field = info->lookup.Find(name, hint);
-        if (field < 0) throw NotFound(name);
+    for (const int field : FieldNumbers(*info, fields)) {
         const FieldInfo& definition = info->fields[static_cast<size_t>(field)];
         if (!columns.isEmpty()) columns += QStringLiteral(", ");
         columns += QuoteName(definition.name);
-        state->textOnly.push_back(definition.type == FieldType::Text || definition.type == FieldType::Memo);
+        state->textOnly.push_back(StoredAsText(definition.type));
     }
     state->database = state_;
     state->select.sql = QStringLiteral("SELECT ") + (columns.isEmpty() ? QStringLiteral("NULL") : columns) +

@@ -20,18 +20,6 @@ bool IsTextType(FieldType type) {
     return type == FieldType::Text || type == FieldType::Memo || type == FieldType::Other;
 }
 
-// The field numbers of the names, looked up ignoring case.
-std::vector<int> FieldNumbers(const TableInfo& info, const QStringList& names) {
-    std::vector<int> fields;
-    int hint = 0;
-    for (const QString& name : names) {
-        const int field = info.lookup.Find(name, hint);
-        if (field < 0) throw NotFound(name);
-        fields.push_back(field);
-    }
-    return fields;
-}
-
 // Fields written at once: each named once, at most 64 of them (one bit each).
 void CheckDistinct(const std::vector<int>& fields, const TableInfo& info) {
     if (fields.size() > 64) throw InvalidArgument(QStringLiteral("mehr als 64 Felder"));
@@ -123,8 +111,7 @@ class TableWalkState {
                 throw Error::TypeMismatch(info_->fields[static_cast<std::size_t>(field)].name);
         QString columns = QStringLiteral("rowid");
         for (const int field : reads_) {
-            const FieldType type = info_->fields[static_cast<std::size_t>(field)].type;
-            textOnly_.push_back(type == FieldType::Text || type == FieldType::Memo);
+            textOnly_.push_back(StoredAsText(info_->fields[static_cast<std::size_t>(field)].type));
             columns += QStringLiteral(", ") + QuoteName(info_->fields[static_cast<std::size_t>(field)].name);
         }
         select_.sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") +
