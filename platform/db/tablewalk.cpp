@@ -300,7 +300,7 @@ class TableAppendState {
         }
     }
 
-    ~TableAppendState() { insert_.GiveBack(database_); }
+    ~TableAppendState() { End(); }
 
     void End() noexcept { insert_.GiveBack(database_); }
 
