@@ -152,15 +152,12 @@ class TableWalkState {
 
     bool IsNull(int read) { return sqlite3_column_type(Current(read), read + 1) == SQLITE_NULL; }
 
-    std::string_view Utf8(int read) {
-        sqlite3_stmt* row = Current(read);
-        const auto r = static_cast<std::size_t>(read);
-        return ColumnUtf8(row, read + 1, textOnly_[r], numbers_[r]);
-    }
+    std::string_view Utf8(int read) { return Utf8At(Current(read), read); }
 
     std::string_view Text(int read) {
-        if (IsNull(read)) throw InvalidUseOfNull();
-        return Utf8(read);
+        sqlite3_stmt* row = Current(read);
+        if (sqlite3_column_type(row, read + 1) == SQLITE_NULL) throw InvalidUseOfNull();
+        return Utf8At(row, read);
     }
 
     double Number(int read) {
@@ -173,7 +170,7 @@ class TableWalkState {
             case SQLITE_FLOAT:
                 return sqlite3_column_double(row, read + 1);
             default:
-                return CDbl(Utf8(read));
+                return CDbl(Utf8At(row, read));
         }
     }
 
@@ -219,6 +216,12 @@ class TableWalkState {
         if (!onRecord_) throw Error::NoCurrentRecord();
         if (read < 0 || read >= static_cast<int>(reads_.size())) throw NotFound(QString::number(read));
         return select_.statement.get();
+    }
+
+    // The read's column of the current row, which Current checked.
+    std::string_view Utf8At(sqlite3_stmt* row, int read) {
+        const auto r = static_cast<std::size_t>(read);
+        return ColumnUtf8(row, read + 1, textOnly_[r], numbers_[r]);
     }
 
     // The UPDATE of the fields set: one per set of fields, kept for the walk; a run sets the same fields
