@@ -571,9 +571,8 @@ class QueryCursor final : public RecordsetState {
         std::vector<QStringList> rows(static_cast<size_t>(std::max(0, end - first)));
         const int stored = lookup_.Count();
         const int fields = chosen ? static_cast<int>(chosen->size()) : stored;
+        if (chosen) CheckChosen(*chosen);
         const auto field = [chosen](int f) { return chosen ? (*chosen)[static_cast<size_t>(f)] : f; };
-        for (int f = 0; f < fields; ++f)
-            if (field(f) < 0 || field(f) >= stored) throw NotFound(QString::number(field(f)));
         if (!keyset_) {
             for (int i = first; i < end; ++i) {
                 QStringList& cells = rows[static_cast<size_t>(i - first)];
@@ -602,8 +601,7 @@ class QueryCursor final : public RecordsetState {
         const int end = WindowEnd(first, count);
         const int stored = lookup_.Count();
         const int fields = static_cast<int>(chosen.size());
-        for (const int field : chosen)
-            if (field < 0 || field >= stored) throw NotFound(QString::number(field));
+        CheckChosen(chosen);
         // A record deleted since the query was opened keeps its empty cells.
         rows.Reset(std::max(0, end - first), fields);
         std::string scratch;
@@ -718,6 +716,13 @@ class QueryCursor final : public RecordsetState {
         chosenWindow_ = MakeWindow(columns.isEmpty() ? QStringLiteral("NULL") : columns);
         chosenFields_ = chosen;
         return chosenWindow_;
+    }
+
+    // Fails unless every chosen field number is a field of the query.
+    void CheckChosen(const std::vector<int>& chosen) const {
+        const int stored = lookup_.Count();
+        for (const int field : chosen)
+            if (field < 0 || field >= stored) throw NotFound(QString::number(field));
     }
 
     // The end of the window [first, first + count) within the records.

@@ -35,6 +35,13 @@ db::Value DbRowSource::Single(const QString& sql) {
     return value;
 }
 
+bool DbRowSource::FieldsInRange(const std::vector<int>& fields) const {
+    for (const int field : fields) {
+        if (field < 0 || field >= names_.size()) return false;
+    }
+    return true;
+}
+
 void DbRowSource::Open() {
     ok_ = false;
     count_ = 0;
@@ -79,10 +86,7 @@ bool DbRowSource::FetchRows(int first, int count, std::vector<QStringList>& rows
 bool DbRowSource::FetchFields(int first, int count, const std::vector<int>& fields,
                               std::vector<QStringList>& rows) {
     rows.clear();
-    if (!ok_ || first < 0 || count <= 0) return false;
-    for (const int field : fields) {
-        if (field < 0 || field >= names_.size()) return false;
-    }
+    if (!ok_ || first < 0 || count <= 0 || !FieldsInRange(fields)) return false;
     try {
         rows = records_.ReadTexts(first, count, fields);
     } catch (const Error& error) {
@@ -95,10 +99,7 @@ bool DbRowSource::FetchFields(int first, int count, const std::vector<int>& fiel
 
 bool DbRowSource::FetchFieldBytes(int first, int count, const std::vector<int>& fields, db::Utf8Rows& rows) {
     rows.Reset(0, static_cast<int>(fields.size()));
-    if (!ok_ || first < 0 || count <= 0) return false;
-    for (const int field : fields) {
-        if (field < 0 || field >= names_.size()) return false;
-    }
+    if (!ok_ || first < 0 || count <= 0 || !FieldsInRange(fields)) return false;
     try {
         records_.ReadUtf8(first, count, fields, rows);
     } catch (const Error& error) {

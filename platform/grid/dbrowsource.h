@@ -57,6 +57,8 @@ class DbRowSource : public GridRowSource {
     };
     void Open();
     db::Value Single(const QString& sql);
+    // Every field number names a column of the table.
+    bool FieldsInRange(const std::vector<int>& fields) const;
 
     db::Database database_;
     db::Recordset records_;
