@@ -155,13 +155,7 @@ void Grid::SetAutoSort(bool on) {
 // --- columns ---
 
 void Grid::ClearGrid(bool columnsToo) {
-    if (source_) {
-        source_->Detach();
-        source_.reset();
-    }
-    ResetSort();
-    boundRowCount_ = 0;
-    boundChecked_.clear();
+    DropSource();
     rows_.clear();
     if (columnsToo) columns_.clear();
     currentRow_ = 0;
@@ -682,13 +676,19 @@ void Grid::BindRowSource(std::unique_ptr<GridRowSource> source) {
     StructureChanged();
 }
 
-void Grid::Unbind() {
-    if (!source_) return;
-    source_->Detach();
-    source_.reset();
+void Grid::DropSource() {
+    if (source_) {
+        source_->Detach();
+        source_.reset();
+    }
     ResetSort();
     boundRowCount_ = 0;
     boundChecked_.clear();
+}
+
+void Grid::Unbind() {
+    if (!source_) return;
+    DropSource();
     selection_.clear();
     currentRow_ = 0;
     StructureChanged();
@@ -716,13 +716,7 @@ bool Grid::SaveGridFile(const QString& path) const {
 bool Grid::LoadGridFile(const QString& path) {
     std::optional<GridFileContent> content = ReadGridFile(path);
     if (!content) return false;
-    if (source_) {
-        source_->Detach();
-        source_.reset();
-    }
-    boundRowCount_ = 0;
-    boundChecked_.clear();
-    ResetSort();
+    DropSource();
     columns_ = std::move(content->columns);
     rows_ = std::move(content->rows);
     currentRow_ = 0;

@@ -290,6 +290,8 @@ class Grid : public Control {
     void RemoveRowsAt(const std::vector<int>& rows);
     void ClampRows();
     void ResetSort();
+    // Detaches and drops the bound source with its sort, row count and check marks.
+    void DropSource();
 
     std::vector<GridColumn> columns_;
     std::vector<GridListRow> rows_;
