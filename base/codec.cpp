@@ -106,7 +106,8 @@ std::size_t NarrowAsciiTail(const char16_t* in, char* out, std::size_t size) {
     return i;
 }
 
-// The same, eight units at a time where it can.
+}  // namespace
+
 std::size_t NarrowAscii(const char16_t* in, char* out, std::size_t size) {
     std::size_t i = 0;
 #if defined(__SSE2__)
@@ -125,8 +126,6 @@ std::size_t NarrowAscii(const char16_t* in, char* out, std::size_t size) {
 #endif
     return i + NarrowAsciiTail(in + i, out + i, size - i);
 }
-
-}  // namespace
 
 std::size_t ToUtf8(QStringView text, std::string& scratch) {
     // UTF-8 straight into the reused buffer: no allocation once the buffer has grown. Most texts are ASCII.

@@ -23,6 +23,10 @@ QByteArray ToAnsi(const QString& text);
 // engine has always stored it so). Nothing is allocated once `scratch` has grown.
 std::size_t ToUtf8(QStringView text, std::string& scratch);
 
+// Copies the leading ASCII units of `size` UTF-16 units to `out` as bytes, eight at a time where it can;
+// returns how many it copied (`size` when all are ASCII). Nothing is written past them.
+std::size_t NarrowAscii(const char16_t* in, char* out, std::size_t size);
+
 // UTF-8 bytes of a stored text to text, every character kept: a leading U+FEFF belongs to the text (only a
 // file's first bytes can be a byte-order mark).
 QString FromUtf8Text(QByteArrayView bytes);

@@ -20,10 +20,6 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace vermalto {
 
 namespace {
@@ -34,24 +30,6 @@ const QString kProgressText = QStringLiteral(" Zeilen exportiert...");
 constexpr int kFileAccessError = 75;
 // Text collected before it is written, in bytes.
 constexpr qsizetype kBlockBytes = 1 << 16;
-
-// Copies the leading ASCII units of a text as bytes; returns how many it copied.
-qsizetype NarrowAscii(const char16_t* in, char* out, qsizetype size) {
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    // Eight units at a time.
-    const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
-    for (; i + 8 <= size; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, nonAscii), _mm_setzero_si128());
-        if (_mm_movemask_epi8(ascii) != 0xFFFF) break;
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(units, units));
-    }
-#endif
-    for (; i < size && in[i] < 0x80; ++i)
-        out[i] = static_cast<char>(in[i]);
-    return i;
-}
 
 // The coordinate fields whose empty value keeps a record out of a text export.
 bool IsCoordinateField(const QString& name) {
@@ -201,9 +179,9 @@ ExportTextFile::ExportTextFile(const QString& path) : path_(path), file_(path) {
 void ExportTextFile::Write(QStringView text) {
     // ASCII is the same in Windows-1252: such a text, the common case, needs no converter.
     const qsizetype start = encoded_.size();
+    const auto size = static_cast<std::size_t>(text.size());
     encoded_.resize(start + text.size());
-    if (NarrowAscii(reinterpret_cast<const char16_t*>(text.data()), encoded_.data() + start, text.size()) !=
-        text.size()) {
+    if (NarrowAscii(reinterpret_cast<const char16_t*>(text.data()), encoded_.data() + start, size) != size) {
         encoded_.truncate(start);
         encoded_ += ToAnsi(text.toString());
     }

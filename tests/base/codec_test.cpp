@@ -86,6 +86,24 @@ TEST(Codec, Utf8BytesAsQtGivesThem) {
               QByteArray("\xEF\xBF\xBDhigh\xEF\xBF\xBDlow\xEF\xBF\xBD"));
 }
 
+// The leading ASCII units of texts of every length around the eight-unit blocks, with a wider unit at each
+// place: exactly those are copied, nothing past them is written.
+TEST(Codec, NarrowAsciiCopiesTheLeadingAsciiUnits) {
+    for (std::size_t size = 0; size <= 20; ++size) {
+        for (std::size_t wide = 0; wide <= size; ++wide) {
+            std::u16string units(size, u'a');
+            for (std::size_t i = 0; i < size; ++i)
+                units[i] = static_cast<char16_t>(u'a' + i);
+            if (wide < size) units[wide] = wide % 2 == 0 ? u'\u00E4' : u'\u0100';
+            std::string out(size + 1, '#');
+            ASSERT_EQ(NarrowAscii(units.data(), out.data(), size), wide) << size << " " << wide;
+            for (std::size_t i = 0; i < wide; ++i)
+                EXPECT_EQ(out[i], static_cast<char>('a' + i)) << size << " " << wide << " " << i;
+            EXPECT_EQ(out.substr(wide), std::string(size + 1 - wide, '#')) << size << " " << wide;
+        }
+    }
+}
+
 TEST(Codec, WriteIsAtomicAndReadsBack) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.txt"));
