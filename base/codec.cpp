@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -46,7 +49,7 @@ char AnsiByte(QChar c) {
 
 QString FromAnsi(QByteArrayView bytes) {
     // ASCII is the same in every code page and needs no converter, which costs more than a short line.
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (IsAscii(std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size()))))
         return QString::fromLatin1(bytes);
     QStringDecoder decoder(kCodePage, QStringDecoder::Flag::Stateless);
     return decoder.decode(bytes);
@@ -125,6 +128,21 @@ std::size_t NarrowAscii(const char16_t* in, char* out, std::size_t size) {
     if (i < size && size >= 8 && block(size - 8)) return size;
 #endif
     return i + NarrowAsciiTail(in + i, out + i, size - i);
+}
+
+bool IsAscii(std::string_view bytes) {
+    // Eight bytes at a time: one test of their high bits at the end.
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    std::uint64_t any = 0;
+    for (; left >= 8; left -= 8, p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        any |= word;
+    }
+    for (; left > 0; --left, ++p)
+        any |= static_cast<unsigned char>(*p);
+    return (any & 0x8080808080808080ULL) == 0;
 }
 
 std::size_t ToUtf8(QStringView text, std::string& scratch) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace vermalto {
 
@@ -26,6 +27,8 @@ std::size_t ToUtf8(QStringView text, std::string& scratch);
 // Copies the leading ASCII units of `size` UTF-16 units to `out` as bytes, eight at a time where it can;
 // returns how many it copied (`size` when all are ASCII). Nothing is written past them.
 std::size_t NarrowAscii(const char16_t* in, char* out, std::size_t size);
+// Whether every byte is ASCII (below 0x80): such bytes are the same text in UTF-8 and in Windows-1252.
+bool IsAscii(std::string_view bytes);
 
 // UTF-8 bytes of a stored text to text, every character kept: a leading U+FEFF belongs to the text (only a
 // file's first bytes can be a byte-order mark).

@@ -82,11 +82,6 @@ std::string_view TrimBlankBytes(std::string_view line) {
     return line.substr(begin, end - begin);
 }
 
-bool IsAscii(std::string_view bytes) {
-    return std::all_of(bytes.begin(), bytes.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 void GeografRecordBytes(std::string_view line, std::string& out);
 
 // Types 1, 2, 4 and 8: one pass over the records, one line per record that has its coordinates and is not
@@ -189,7 +184,7 @@ void ExportTextFile::Write(QStringView text) {
 }
 
 void ExportTextFile::WriteUtf8(std::string_view text) {
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (IsAscii(text))
         encoded_.append(text.data(), static_cast<qsizetype>(text.size()));
     else
         encoded_ += ToAnsi(FromUtf8Text(QByteArrayView(text.data(), static_cast<qsizetype>(text.size()))));

@@ -527,20 +527,6 @@ std::uint32_t StoredHash(std::string_view stored, bool wide) {
     return static_cast<std::uint32_t>(hash);
 }
 
-bool IsAscii(std::string_view bytes) {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    std::uint64_t any = 0;
-    for (; left >= 8; left -= 8, p += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        any |= word;
-    }
-    for (; left > 0; --left, ++p)
-        any |= static_cast<unsigned char>(*p);
-    return (any & 0x8080808080808080ULL) == 0;
-}
-
 // Appends the text's units to `out` as the shared string table stores them: one byte each when every unit
 // fits one, two (little-endian) otherwise. Returns whether they are two bytes each. The width is found while
 // the low bytes are copied, so a text is read once when it fits.

@@ -104,6 +104,20 @@ TEST(Codec, NarrowAsciiCopiesTheLeadingAsciiUnits) {
     }
 }
 
+// A byte of 0x80 or above at any place of texts around the eight-byte words.
+TEST(Codec, IsAsciiFindsAnyHighByte) {
+    EXPECT_TRUE(IsAscii({}));
+    for (std::size_t size = 1; size <= 20; ++size) {
+        std::string bytes(size, '\x7F');
+        EXPECT_TRUE(IsAscii(bytes)) << size;
+        for (std::size_t high = 0; high < size; ++high) {
+            bytes[high] = high % 2 == 0 ? '\x80' : '\xC3';
+            EXPECT_FALSE(IsAscii(bytes)) << size << " " << high;
+            bytes[high] = '\x7F';
+        }
+    }
+}
+
 TEST(Codec, WriteIsAtomicAndReadsBack) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.txt"));
