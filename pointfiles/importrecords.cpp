@@ -75,8 +75,7 @@ QString MessagePoint(QStringView punkt) {
 
 void RecordBranches::SetZoneFields(ImportRecord& record) {
     const EllipsoidDaten& a = state_.EllipsoidDatenA;
-    if (!zoneTextsMade_ || a.Zone != zoneOfTexts_ || a.EllipsKO != falseEastingOfTexts_) {
-        zoneTextsMade_ = true;
+    if (zoneText_.text().empty() || a.Zone != zoneOfTexts_ || a.EllipsKO != falseEastingOfTexts_) {
         zoneOfTexts_ = a.Zone;
         falseEastingOfTexts_ = a.EllipsKO;
         zoneText_ = NumTextOf(a.Zone);

@@ -92,10 +92,6 @@ class ImportRecord {
                                                   sizes_[static_cast<size_t>(field)])
                                : std::string_view();
     }
-    QString Text(int field) const {
-        const std::string_view utf8 = Utf8(field);
-        return FromUtf8Text(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
-    }
     // The fields that hold a value, one bit per field number.
     std::uint64_t Written() const { return written_; }
 
@@ -157,10 +153,9 @@ class RecordBranches {
     MainWindowControls& controls_;
     SharedState& state_;
     const MeridianCoefficients& k_;
-    bool zoneTextsMade_ = false;
     std::int32_t zoneOfTexts_ = 0;
     double falseEastingOfTexts_ = 0;
-    NumberText zoneText_;
+    NumberText zoneText_;  // empty until first made: a number's text never is
     NumberText falseEastingText_;
     std::string angle_;  // an angle text being written, reused
     // Varnel: the previous point number and the counter of its repeats.
