@@ -214,37 +214,19 @@ void AppendBlanks(QString& text, qsizetype count) {
 void AppendBlanks(std::string& text, qsizetype count) {
     text.append(static_cast<std::size_t>(count), ' ');
 }
-// Empties a text, keeping its room for the next record.
-void Clear(QString& text) {
-    text.truncate(0);
-}
-void Clear(std::string& text) {
-    text.clear();
-}
 void AppendCrLf(QString& text) {
     text += kCrLf;
 }
 void AppendCrLf(std::string& text) {
     text += "\r\n";
 }
-qsizetype SizeOf(const QString& text) {
-    return text.size();
-}
-qsizetype SizeOf(const std::string& text) {
+template <typename T>
+qsizetype SizeOf(const T& text) {
     return static_cast<qsizetype>(text.size());
-}
-template <typename View>
-qsizetype SizeOf(View item) {
-    return static_cast<qsizetype>(item.size());
 }
 
 template <typename Text>
-void MoveToColumn(Text& text, qsizetype& lineStart, bool& ended, int column) {
-    if (ended) {
-        Clear(text);
-        lineStart = 0;
-        ended = false;
-    }
+void MoveToColumn(Text& text, qsizetype& lineStart, int column) {
     const qsizetype before = column - 1;
     const qsizetype written = SizeOf(text) - lineStart;
     if (written > before) {
@@ -256,31 +238,32 @@ void MoveToColumn(Text& text, qsizetype& lineStart, bool& ended, int column) {
     }
 }
 
-// FixedColumnRecord over bytes, for lines of ASCII.
+// FixedColumnRecord over bytes, for lines of ASCII; one object per record.
 class ByteColumnRecord {
   public:
     explicit ByteColumnRecord(std::string& text) : text_(text) { text_.clear(); }
     void PlaceRight(int column, std::string_view item, int width) {
-        MoveToColumn(text_, lineStart_, ended_, column);
+        MoveToColumn(text_, lineStart_, column);
         if (SizeOf(item) < width) AppendBlanks(text_, width - SizeOf(item));
         text_.append(item);
     }
-    void End() {
-        MoveToColumn(text_, lineStart_, ended_, static_cast<int>(SizeOf(text_) - lineStart_) + 1);
-        AppendCrLf(text_);
-        ended_ = true;
-    }
+    void End() { AppendCrLf(text_); }
 
   private:
     std::string& text_;
     qsizetype lineStart_ = 0;
-    bool ended_ = false;
 };
 
 }  // namespace
 
 void FixedColumnRecord::MoveTo(int column) {
-    MoveToColumn(text_, lineStart_, ended_, column);
+    if (ended_) {
+        // The record before is given out: this item begins the next, in the same room.
+        text_.truncate(0);
+        lineStart_ = 0;
+        ended_ = false;
+    }
+    MoveToColumn(text_, lineStart_, column);
 }
 
 void FixedColumnRecord::Place(int column, QStringView item) {
