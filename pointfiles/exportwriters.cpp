@@ -122,11 +122,11 @@ int WriteTextExport(SharedState& state, const QString& separator, bool geograf) 
         if (skip || trimmed.empty()) continue;
         if (!geograf) {
             file.WriteUtf8(trimmed);
-            file.WriteUtf8("\r\n");
+            file.WriteAscii("\r\n");
         } else if (IsAscii(trimmed)) {
-            // Characters and bytes are one: the columns can be counted in bytes.
+            // Characters and bytes are one: the columns can be counted in bytes, and the line is ASCII.
             GeografRecordBytes(trimmed, geografLine);
-            file.WriteUtf8(geografLine);
+            file.WriteAscii(geografLine);
         } else {
             GeografRecord(
                 FromUtf8Text(QByteArrayView(trimmed.data(), static_cast<qsizetype>(trimmed.size()))), record);
@@ -184,10 +184,16 @@ void ExportTextFile::Write(QStringView text) {
 }
 
 void ExportTextFile::WriteUtf8(std::string_view text) {
-    if (IsAscii(text))
-        encoded_.append(text.data(), static_cast<qsizetype>(text.size()));
-    else
-        encoded_ += ToAnsi(FromUtf8Text(QByteArrayView(text.data(), static_cast<qsizetype>(text.size()))));
+    if (IsAscii(text)) {
+        WriteAscii(text);
+        return;
+    }
+    encoded_ += ToAnsi(FromUtf8Text(QByteArrayView(text.data(), static_cast<qsizetype>(text.size()))));
+    if (encoded_.size() >= kBlockBytes) Flush();
+}
+
+void ExportTextFile::WriteAscii(std::string_view bytes) {
+    encoded_.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
     if (encoded_.size() >= kBlockBytes) Flush();
 }
 

@@ -38,6 +38,8 @@ class ExportTextFile {
     void Write(QStringView text);
     // The same for a text given as UTF-8 bytes (a stored field); ASCII is written as it is.
     void WriteUtf8(std::string_view text);
+    // Bytes known to be ASCII, written as they are.
+    void WriteAscii(std::string_view bytes);
     // Writes what is left and renames the work file over the target; throws Error on failure.
     void Commit();
 
