@@ -60,6 +60,16 @@ QStringView TrimBlanks(QStringView text) {
     return text.sliced(begin, end - begin);
 }
 
+std::string_view TrimBlanks(std::string_view bytes) {
+    std::size_t begin = 0;
+    std::size_t end = bytes.size();
+    while (begin < end && bytes[begin] == ' ')
+        ++begin;
+    while (end > begin && bytes[end - 1] == ' ')
+        --end;
+    return bytes.substr(begin, end - begin);
+}
+
 QList<QStringView> SplitLines(QStringView text) {
     QList<QStringView> lines;
     qsizetype start = 0;

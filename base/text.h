@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <string_view>
+
 namespace vermalto {
 
 // --- Fields ---------------------------------------------------------------------------------------------
@@ -30,6 +32,8 @@ QList<QStringView> SplitLines(QStringView text);
 
 // Leading and trailing blanks removed; tabs and every other character stay.
 QStringView TrimBlanks(QStringView text);
+// The same on UTF-8 bytes: a blank is one byte.
+std::string_view TrimBlanks(std::string_view bytes);
 // Runs of blanks collapsed to one blank, leading and trailing blanks removed.
 QString TrimSpaces(QStringView text);
 // The same result as TrimSpaces, built with ReplaceFast (the import's and the height step's variant).

@@ -71,17 +71,6 @@ std::vector<TextColumn> TextColumns(const db::Recordset& records, const QString&
     return columns;
 }
 
-// The blanks around a line of UTF-8 bytes removed, as TrimBlanks removes them from a text.
-std::string_view TrimBlankBytes(std::string_view line) {
-    std::size_t begin = 0;
-    std::size_t end = line.size();
-    while (begin < end && line[begin] == ' ')
-        ++begin;
-    while (end > begin && line[end - 1] == ' ')
-        --end;
-    return line.substr(begin, end - begin);
-}
-
 void GeografRecordBytes(std::string_view line, std::string& out);
 
 // Types 1, 2, 4 and 8: one pass over the records, one line per record that has its coordinates and is not
@@ -118,7 +107,7 @@ int WriteTextExport(SharedState& state, const QString& separator, bool geograf) 
             }
             line.append(value.data(), static_cast<std::size_t>(value.size()));
         }
-        const std::string_view trimmed = TrimBlankBytes(line);
+        const std::string_view trimmed = TrimBlanks(line);
         if (skip || trimmed.empty()) continue;
         if (!geograf) {
             file.WriteUtf8(trimmed);
@@ -489,16 +478,11 @@ QString RowFilterKey(const SharedState& state) {
     return state.ExportLageFlag ? QStringLiteral("sBgZiel") : QStringLiteral("sYe");
 }
 
-// The row filter's rule on the text of its column, and the progress of the row.
-bool RowFilterSkips(SharedState& state, QStringView filterText, int row, int rowCount) {
-    const bool skip = TrimBlanks(filterText).isEmpty();
-    ZeigeFortschritt(state.progress, row, 0, rowCount, true, kProgressText);
-    return skip;
-}
-
-// The same on the UTF-8 bytes of the filter's column: blanks are single bytes.
-bool RowFilterSkips(SharedState& state, std::string_view filterBytes, int row, int rowCount) {
-    const bool skip = TrimBlankBytes(filterBytes).empty();
+// The row filter's rule on the text of its column (characters, or UTF-8 bytes whose blanks are single
+// bytes), and the progress of the row.
+template <typename Text>
+bool RowFilterSkips(SharedState& state, const Text& filterText, int row, int rowCount) {
+    const bool skip = TrimBlanks(filterText).empty();
     ZeigeFortschritt(state.progress, row, 0, rowCount, true, kProgressText);
     return skip;
 }

@@ -42,6 +42,20 @@ TEST(GetField, LastAndFromEndTakeNamesFromPaths) {
     EXPECT_EQ(GetLastField(u"a;", u";"), QString());
 }
 
+// Blanks only, on characters and on UTF-8 bytes alike.
+TEST(TrimBlanks, TrimsBlanksOnlyOnTextsAndBytes) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"", ""}, {"   ", ""}, {" a b  ", "a b"}, {"\ta \t", "\ta \t"}, {" \xC3\xA4 ", "\xC3\xA4"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TrimBlanks(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+        EXPECT_EQ(TrimBlanks(std::string_view(c.text)), std::string_view(c.expected)) << c.text;
+    }
+}
+
 TEST(TrimSpaces, CollapsesRunsAndTrimsBothVariants) {
     const struct {
         const char* text;
