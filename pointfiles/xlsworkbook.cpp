@@ -573,6 +573,8 @@ bool SlotTagMatches(std::uint32_t slot, std::uint32_t hash) {
 
 }  // namespace
 
+XlsWorkbook::XlsWorkbook() : slots_(kFirstSlots, 0u) {}
+
 void XlsWorkbook::AddRow(const QStringList& cells) {
     if (RowCount() >= kMaxRows) throw TooLarge(QStringLiteral("65536 Zeilen"));
     if (cells.size() > kMaxColumns) throw TooLarge(QStringLiteral("256 Spalten"));
@@ -601,7 +603,6 @@ void XlsWorkbook::AddRow(std::span<const std::string_view> cells) {
                 kMaxCellText)
             throw TooLarge(QStringLiteral("32767 Zeichen in einer Zelle"));
     }
-    if (slots_.empty()) slots_.assign(kFirstSlots, 0u);
     // The hashes of the row's ASCII texts first, their slots fetched into the cache while the next are
     // hashed.
     std::array<std::uint32_t, kMaxColumns> hashes;
@@ -635,18 +636,11 @@ void XlsWorkbook::Reserve(std::size_t expected) {
     cells_.reserve(expected);
     strings_.reserve(expected);
     characters_.reserve(expected * 16);
-    std::size_t wanted = std::max(slots_.size(), kFirstSlots);
-    while (4 * expected > 3 * wanted)
-        wanted *= 2;
-    if (slots_.empty())
-        slots_.assign(wanted, 0u);
-    else
-        while (slots_.size() < wanted)
-            Grow();
+    while (4 * expected > 3 * slots_.size())
+        Grow();
 }
 
 std::uint32_t XlsWorkbook::Share(const QString& text) {
-    if (slots_.empty()) slots_.assign(kFirstSlots, 0u);
     // The stored form goes to the end of the characters, and stays there only for a new text.
     const std::size_t offset = characters_.size();
     const bool wide = AppendCharacters(characters_, text);

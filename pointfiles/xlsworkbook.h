@@ -19,6 +19,8 @@ class XlsWorkbook {
     // The most rows one sheet of the format holds.
     static constexpr int kMaxRows = 65536;
 
+    XlsWorkbook();
+
     // Appends one row; its cells go to columns A, B, ... (an empty text gives a blank cell). Rows beyond
     // kMaxRows, more than 256 cells or a cell of more than 32767 characters are refused with an Error
     // (Overflow) that names the limit; the workbook stays as it was.
