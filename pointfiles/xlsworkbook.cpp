@@ -636,8 +636,10 @@ void XlsWorkbook::Reserve(std::size_t expected) {
     cells_.reserve(expected);
     strings_.reserve(expected);
     characters_.reserve(expected * 16);
-    while (4 * expected > 3 * slots_.size())
-        Grow();
+    std::size_t wanted = slots_.size();
+    while (4 * expected > 3 * wanted)
+        wanted *= 2;
+    if (wanted > slots_.size()) RehashInto(wanted);
 }
 
 std::uint32_t XlsWorkbook::Share(const QString& text) {
@@ -687,8 +689,12 @@ std::uint32_t XlsWorkbook::Add(std::size_t slot, std::uint32_t hash, std::size_t
 }
 
 void XlsWorkbook::Grow() {
+    RehashInto(slots_.size() * 2);
+}
+
+void XlsWorkbook::RehashInto(std::size_t slotCount) {
     // The slots keep only part of the hash: each text's is found again.
-    slots_.assign(slots_.size() * 2, 0u);
+    slots_.assign(slotCount, 0u);
     const std::size_t mask = slots_.size() - 1;
     for (std::uint32_t number = 0; number < strings_.size(); ++number) {
         const SharedString& text = strings_[number];

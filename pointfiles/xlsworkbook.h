@@ -55,6 +55,8 @@ class XlsWorkbook {
     std::uint32_t Add(std::size_t slot, std::uint32_t hash, std::size_t offset, std::size_t length,
                       bool wide);
     void Grow();
+    // The slots made anew, `slotCount` of them (a power of two), every text entered again.
+    void RehashInto(std::size_t slotCount);
     std::string_view Stored(const SharedString& text) const;
 
     // The BIFF8 records of the workbook to `out`: the globals with the shared string table, then the sheet
