@@ -14,6 +14,27 @@
 
 namespace vermalto {
 
+// How the points of table "Daten" were read: the import's start system and choices as they stood when it
+// read the file, kept so that an edited coordinate is read again by the same rules whatever the user has
+// chosen since.
+struct LoadedImport {
+    bool loaded = false;  // false until an import has read a file
+    // The start system as the import prepared it (constants; the zone is each record's own).
+    EllipsoidDaten start;
+    std::int32_t kind = 0;      // StartKoordArt
+    QString kindText;           // StartKoordArtText
+    std::int32_t notation = 0;  // GeoEingabeFormat
+    std::int32_t filterIndex = 0;
+    std::int32_t meridiankennziffer = 0;  // StartMKZ at the end of the import
+    bool etrs89 = false;                  // the main window's start system ETRS89 was set
+    double approximateHeight = 0;         // the number in orthoNaeherungshoehe
+    // The geoid choice, when the import applied a quasigeoid model.
+    bool geoidReady = false;
+    QString geoidApp;
+    QString geoidName;
+    QString geoidModelFile;
+};
+
 struct SharedState {
     // --- folders, set at start-up ---
     // The data folder "Vermalto-Datenbanken" below the program folder, with a trailing "/". It holds the
@@ -86,6 +107,8 @@ struct SharedState {
     std::int32_t FehlerZeilen = 0;
     // The zone digit typed once per import for six-digit ETRS89 eastings; 0 until asked.
     std::int32_t StartMKZ = 0;
+    // The choices the points of table "Daten" were read with.
+    LoadedImport PunktImport;
     // The header line of the last imported Varnel file, written again by the Varnel export.
     QString KalkschiffKopfzeile;
     // The path of the last export file.

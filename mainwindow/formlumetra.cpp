@@ -27,6 +27,25 @@
 
 namespace vermalto {
 
+namespace {
+
+// The panel where the point grid says why an edit was refused; a refusal there asks for no answer.
+constexpr int kEditNoticePanel = 10;
+
+// The captions of the point grid's columns that take an edit.
+QString EditableColumnsNotice(const Grid& grid) {
+    QStringList captions;
+    const GridRowSource* source = grid.RowSource();
+    for (int column = 1; column <= grid.ColumnCount(); ++column) {
+        if (source && source->CanWrite(column - 1) && grid.ColumnAt(column).visible)
+            captions << grid.ColumnAt(column).caption;
+    }
+    return QStringLiteral("Bearbeitbar sind nur die Spalten ") + captions.join(QStringLiteral(", ")) +
+           QStringLiteral("; die übrigen werden berechnet.");
+}
+
+}  // namespace
+
 [[noreturn]] void EndProcessNow(int exitCode) {
     std::fflush(nullptr);
     std::_Exit(exitCode);
@@ -91,8 +110,23 @@ void FormLumetra::ConnectHandlers() {
     c.GridKooDb.onRowDisplay = [](GridRowDisplay& row) { GridKooDb_RundungsdifferenzMarkieren(row); };
     // A sort reads the whole point table: not while another command works on it.
     c.GridKooDb.onBeforeSort = [this](int, bool& cancel) { cancel = busy_; };
-    // An edit in place writes the point table: not while another command works on it.
-    c.GridKooDb.onBeforeCellEdit = [this](int, int, bool& cancel) { cancel = busy_; };
+    // An edit in place writes the point table: not while another command works on it, and while the record
+    // is rebuilt no command starts.
+    c.GridKooDb.onBeforeCellEdit = [this](int, int, bool& cancel) {
+        cancel = busy_;
+        if (busy_)
+            controls_.xpStatusBar1.SetPanelText(
+                kEditNoticePanel,
+                QStringLiteral("Bearbeiten ist erst möglich, wenn der laufende Befehl beendet ist."));
+    };
+    c.GridKooDb.onStoreCellEdit = [this](const std::function<bool()>& store) {
+        bool stored = false;
+        RunCommand([&] { stored = store(); });
+        return stored;
+    };
+    c.GridKooDb.onCellEditRefused = [this](int, int) {
+        controls_.xpStatusBar1.SetPanelText(kEditNoticePanel, EditableColumnsNotice(controls_.GridKooDb));
+    };
     c.GridKooDb.onCellEditFailed = [](int, int, const QString& error) {
         CurrentServices().MsgBox(QStringLiteral("Fehler: ") + error + u'\n' +
                                      QStringLiteral("Der Wert wurde nicht gespeichert!   "),

@@ -7,7 +7,7 @@
 #include "foundation/busy.h"
 #include "geodesy/angles.h"
 #include "geodesy/zones.h"
-#include "platform/grid/dbrowsource.h"
+#include "pointfiles/pointedit.h"
 #include "runs/heights/geoidheights.h"
 #include "runs/heights/geoidtool.h"
 
@@ -23,7 +23,6 @@ using namespace daten;
 const QString kDaten = QStringLiteral("Daten");
 const QString kFehler = QStringLiteral("Fehler");
 const QString kWgs1984 = QStringLiteral("WGS1984");
-constexpr double kNoUndulation = -1;
 constexpr double kOutsideGrid = 999999;
 
 QString Metres(double value) {
@@ -52,35 +51,45 @@ void ApplyHeightRules(QString& sZe, QString& sHg, double n) {
     if (Val(sZe) == 0 && Val(sHg) == 0) sZe = QString();
 }
 
-std::unique_ptr<DbRowSource> PointTableSource(const db::Database& database, const QString& orderBy) {
-    auto source = std::make_unique<DbRowSource>(database, kDaten, orderBy);
-    if (!source->Ok()) throw Error::Engine(3078, source->ErrorText());
-    return source;
-}
-
 }  // namespace
 
 void CompleteRecord(MainWindowControls& controls, const EllipsoidDaten& start, std::int32_t lineNumber,
                     ImportRecord& record) {
     StatusBar& bar = controls.xpStatusBar1;
-    if (lineNumber == 1) ShowFirstLinePanels(bar, start);
-    if (start.Ellipsoidname == kWgs1984) {
-        for (const int field : {kSXe, kSYe, kSZe})
-            record.Set(field, QString());
-        if (lineNumber == 1) {
+    if (lineNumber == 1) {
+        ShowFirstLinePanels(bar, start);
+        if (start.Ellipsoidname == kWgs1984) {
             bar.SetPanelText(3, QStringLiteral("Zone: "));
             bar.SetPanelText(4, QStringLiteral("Maßstab: "));
             bar.SetPanelText(5, QStringLiteral("K0: "));
         }
     }
+    CompleteRecordFields(start, controls.Startsys.Value(0), record);
+}
+
+void CompleteRecordFields(const EllipsoidDaten& start, bool etrs89, ImportRecord& record) {
+    if (start.Ellipsoidname == kWgs1984) {
+        for (const int field : {kSXe, kSYe, kSZe})
+            record.Set(field, QString());
+    }
     FillIfEmpty(record, kBgDez, record.latitude * 180 / kPi);
     FillIfEmpty(record, kLgDez, record.longitude * 180 / kPi);
     FillIfEmpty(record, kBgDezSek, 3600 * record.latitude * 180 / kPi);
     FillIfEmpty(record, kLgDezSek, 3600 * record.longitude * 180 / kPi);
-    if (controls.Startsys.Value(0)) {
+    if (etrs89) {
         const std::int16_t digit = ZoneNrAusMittelmeridian(static_cast<std::int16_t>(start.Zone));
         record.Set(kSYe, FixedTextOf(digit * 1000000.0 + Val(record.Utf8(kSYe)), 4));
     }
+}
+
+void ApplyUndulation(double n, bool geographic, QString& undulation, QString& sZe, QString& sHg) {
+    if (n == kNoUndulation || n == kOutsideGrid) {
+        sZe = kFehler;
+        undulation = kFehler;
+        return;
+    }
+    undulation = FormatFixed(n, 4);
+    ApplyHeightRules(sZe, sHg, geographic ? 0 : n);
 }
 
 double UndulationOfResult(QStringView text) {
@@ -108,20 +117,14 @@ void AssignUndulations(SharedState& state) {
         ZeigeFortschritt(state.progress, i, 0, count, true,
                          QStringLiteral(" Zeilen, Geoidundulation zuordnen..."));
         if (!walk.Next()) throw Error::NoCurrentRecord();
-        double n = toolRan ? UndulationOfResult(text(kReadUndulation)) : kNoUndulation;
-        if (n == kNoUndulation || n == kOutsideGrid) {
-            walk.SetText(kWriteSZe, kFehler);
-            walk.SetText(kWriteUndulation, kFehler);
-        } else {
-            walk.SetText(kWriteUndulation, FixedTextOf(n, 4).text());
-            // Geographic input carries ellipsoidal heights already.
-            if (geographic) n = 0;
-            QString sZe = text(kReadSZe);
-            QString sHg = text(kReadSHg);
-            ApplyHeightRules(sZe, sHg, n);
-            walk.SetText(kWriteSZe, sZe);
-            walk.SetText(kWriteSHg, sHg);
-        }
+        const double n = toolRan ? UndulationOfResult(text(kReadUndulation)) : kNoUndulation;
+        QString undulation;
+        QString sZe = text(kReadSZe);
+        QString sHg = text(kReadSHg);
+        ApplyUndulation(n, geographic, undulation, sZe, sHg);
+        walk.SetText(kWriteUndulation, undulation);
+        walk.SetText(kWriteSZe, sZe);
+        walk.SetText(kWriteSHg, sHg);
         walk.Update();
     }
 }
@@ -172,9 +175,10 @@ const std::vector<PointGridColumn>& PointGridColumns() {
     return columns;
 }
 
-void BindPointGrid(Grid& grid, const db::Database& database) {
+void BindPointGrid(MainWindowControls& controls, SharedState& state) {
+    Grid& grid = controls.GridKooDb;
     grid.ClearGrid(true);
-    grid.BindRowSource(PointTableSource(database, QStringLiteral("Punkt")));
+    grid.BindRowSource(PointGridSource(controls, state, QStringLiteral("Punkt")));
     const int count = grid.ColumnCount();
     for (int i = 1; i <= count; ++i) {
         grid.SetColumnWidth(i, 1300);
@@ -188,8 +192,8 @@ void BindPointGrid(Grid& grid, const db::Database& database) {
     }
 }
 
-void BindPointGridUnsorted(Grid& grid, const db::Database& database) {
-    grid.BindRowSource(PointTableSource(database, QString()));
+void BindPointGridUnsorted(MainWindowControls& controls, SharedState& state) {
+    controls.GridKooDb.BindRowSource(PointGridSource(controls, state, QString()));
 }
 
 }  // namespace vermalto

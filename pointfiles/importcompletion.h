@@ -23,6 +23,15 @@ namespace vermalto {
 // ETRS89, the UTM zone digit put in front of the easting.
 void CompleteRecord(MainWindowControls& controls, const EllipsoidDaten& start, std::int32_t lineNumber,
                     ImportRecord& record);
+// The same without the status bar, for a start system read as ETRS89 (`etrs89`) or not.
+void CompleteRecordFields(const EllipsoidDaten& start, bool etrs89, ImportRecord& record);
+
+// What the undulation n of a record (kNoUndulation or 999999 for none) makes of its undulation and
+// heights: without a value "Fehler" in sZe and the undulation, sHg unchanged; otherwise the undulation
+// ("0.0000") and the height rules on sZe and sHg, with n counted as 0 for geographic input, which carries
+// ellipsoidal heights already.
+void ApplyUndulation(double n, bool geographic, QString& undulation, QString& sZe, QString& sHg);
+inline constexpr double kNoUndulation = -1;
 
 // The undulation of a result line of the geoid tool: the leading number of its first field; 999999 (no
 // value) when that field does not begin with a number.
@@ -44,10 +53,11 @@ struct PointGridColumn {
 // The column settings in the order in which they are tested against each column's caption.
 const std::vector<PointGridColumn>& PointGridColumns();
 
-// Binds the grid to "SELECT * FROM Daten ORDER BY Punkt" of the database: every column first 1300 twips
-// wide, then set up by PointGridColumns. Throws Error when the table cannot be read.
-void BindPointGrid(Grid& grid, const db::Database& database);
-// Binds the grid to "SELECT * FROM Daten", unsorted and without column set-up (the failure path's binding).
-void BindPointGridUnsorted(Grid& grid, const db::Database& database);
+// Binds the point grid to "SELECT * FROM Daten ORDER BY Punkt" of the point database, taking the edits of
+// pointedit.h: every column first 1300 twips wide, then set up by PointGridColumns. Throws Error when the
+// table cannot be read.
+void BindPointGrid(MainWindowControls& controls, SharedState& state);
+// Binds it to "SELECT * FROM Daten", unsorted and without column set-up (the failure path's binding).
+void BindPointGridUnsorted(MainWindowControls& controls, SharedState& state);
 
 }  // namespace vermalto

@@ -10,7 +10,7 @@
 #include "foundation/dao.h"
 #include "foundation/pointdb.h"
 #include "platform/db/filelocks.h"
-#include "platform/grid/dbrowsource.h"
+#include "pointfiles/pointedit.h"
 #include "runs/heights/geoidtool.h"
 
 #include <QFile>
@@ -111,7 +111,7 @@ void Prepare(ModeRun& run) {
 // Binds the point grid to table "Daten" of the point database (sorted by `orderBy` when given), row 1
 // current, drawn again.
 void BindPointGrid(MainWindowControls& c, SharedState& state, const QString& orderBy) {
-    c.GridKooDb.BindRowSource(std::make_unique<DbRowSource>(state.PunktDatenbank, kDaten, orderBy));
+    c.GridKooDb.BindRowSource(PointGridSource(c, state, orderBy));
     c.GridKooDb.SetCurrentRow(1);
     c.GridKooDb.SuspendRedraw(false);
     c.GridKooDb.RefreshGrid();
@@ -141,7 +141,7 @@ void Fail(ModeRun& run, const QString& description) {
     Attempt([&] {
         if (!state.PunktDatenbank.IsOpen())
             state.PunktDatenbank = db::Database::Open(state.PunktDatenbankPfad);
-        c.GridKooDb.BindRowSource(std::make_unique<DbRowSource>(state.PunktDatenbank, kDaten));
+        c.GridKooDb.BindRowSource(PointGridSource(c, state, QString()));
     });
     Attempt([&] { c.GridKooDb.SuspendRedraw(false); });
     Attempt([&] { c.GridKooDb.RefreshGrid(); });

@@ -91,6 +91,7 @@ void RecordBranches::SetAngle(ImportRecord& record, int field, double radians) {
 }
 
 double RecordBranches::ApproximateHeight() const {
+    if (approximateHeight_) return *approximateHeight_;
     return Val(controls_.orthoNaeherungshoehe.Text());
 }
 

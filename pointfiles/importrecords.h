@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -139,6 +140,10 @@ class RecordBranches {
     // reads time, latitude and longitude instead.
     BranchResult Geographic(const ImportLine& line, ImportRecord& record);
 
+    // A line read again after the import (an edited record) takes the approximate height the import read,
+    // not the box's text of now.
+    void UseApproximateHeight(double height) { approximateHeight_ = height; }
+
   private:
     std::int32_t ProjectedZone(double& easting, bool& messageShown);
     void AskForMeridiankennziffer();
@@ -158,6 +163,7 @@ class RecordBranches {
     NumberText zoneText_;  // empty until first made: a number's text never is
     NumberText falseEastingText_;
     std::string angle_;  // an angle text being written, reused
+    std::optional<double> approximateHeight_;
     // Varnel: the previous point number and the counter of its repeats.
     QString previousPunkt_;
     QString repeatCounter_;

@@ -96,6 +96,7 @@ class ImportRun {
     void Store();
     void Finish();
     void Fail(const std::exception& failure);
+    void RememberChoices();
 
     MainWindowControls& c_;
     SharedState& s_;
@@ -311,13 +312,32 @@ void ImportRun::Store() {
     append_.Append();
 }
 
+// What the records were read with, for an edit of one of them later.
+void ImportRun::RememberChoices() {
+    LoadedImport& import = s_.PunktImport;
+    import.loaded = true;
+    import.start = s_.EllipsoidDatenA;
+    import.kind = s_.StartKoordArt;
+    import.kindText = s_.StartKoordArtText;
+    import.notation = s_.GeoEingabeFormat;
+    import.filterIndex = c_.CommonDialog1.filterIndex;
+    import.meridiankennziffer = s_.StartMKZ;
+    import.etrs89 = c_.Startsys.Value(0);
+    import.approximateHeight = Val(c_.orthoNaeherungshoehe.Text());
+    import.geoidReady = s_.GeoidBereit;
+    import.geoidApp = s_.GeoidApp;
+    import.geoidName = s_.GeoidName;
+    import.geoidModelFile = s_.GeoidModellDatei;
+}
+
 void ImportRun::Finish() {
     lines_.reset();
     file_.close();
+    RememberChoices();
     if (s_.GeoidBereit) AssignUndulations(s_);
 
     Grid& grid = c_.GridKooDb;
-    BindPointGrid(grid, s_.PunktDatenbank);
+    BindPointGrid(c_, s_);
     grid.SetCurrentRow(1);
     grid.SuspendRedraw(false);
     grid.RefreshGrid();
@@ -337,6 +357,7 @@ void ImportRun::Finish() {
 
 // Every step on its own, so that one failing step does not keep the others from restoring the window.
 void ImportRun::Fail(const std::exception& failure) {
+    Attempt([&] { RememberChoices(); });
     Attempt([&] {
         CurrentServices().MsgBox(QStringLiteral("Fehler: ") + Description(failure) +
                                      QStringLiteral(" Bitte prüfen Sie Ihre Daten!") + kLineFeed +
@@ -347,7 +368,7 @@ void ImportRun::Fail(const std::exception& failure) {
         StatusSchliessen(c_, s_.progress);
         FormVisible(c_, true);
     });
-    Attempt([&] { BindPointGridUnsorted(c_.GridKooDb, s_.PunktDatenbank); });
+    Attempt([&] { BindPointGridUnsorted(c_, s_); });
     Attempt([&] {
         c_.GridKooDb.SuspendRedraw(false);
         c_.GridKooDb.RefreshGrid();

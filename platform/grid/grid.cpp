@@ -555,19 +555,22 @@ bool Grid::CommitCellText(int row, int column, const QString& text) {
     bool cancel = false;
     if (onBeforeCellEdit) onBeforeCellEdit(row, column, cancel);
     QString error;
-    const bool stored = !cancel && source_->WriteText(row - 1, column - 1, text, error);
-    if (stored) {
-        // The cached row takes the text as stored, so the grid shows it without reading the table again.
-        const auto block = blocks_.find((row - 1) / kBlockRows);
-        if (block != blocks_.end()) {
-            const auto offset = static_cast<std::size_t>((row - 1) % kBlockRows);
-            if (offset < block->second.rows.size() && column - 1 < block->second.rows[offset].size())
-                block->second.rows[offset][column - 1] = text;
-        }
+    bool stored = false;
+    if (!cancel) {
+        const auto store = [&] { return source_->WriteText(row - 1, column - 1, text, error); };
+        stored = onStoreCellEdit ? onStoreCellEdit(store) : store();
     }
+    // A write may change more fields of the record than the cell: its rows are read again.
+    if (stored) blocks_.erase((row - 1) / kBlockRows);
     DataChanged();  // the cell shows what the table holds: the new text, or the old one again
     if (!stored && !cancel && onCellEditFailed) onCellEditFailed(row, column, error);
     return stored;
+}
+
+void Grid::ReportEditRefused(int row, int column) {
+    if (!editMode_ || row < 1 || row > RowCount() || column < 1 || column > ColumnCount()) return;
+    if (CellEditable(row, column)) return;
+    if (onCellEditRefused) onCellEditRefused(row, column);
 }
 
 // --- user actions ---

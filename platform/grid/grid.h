@@ -201,9 +201,12 @@ class Grid : public Control {
     // did not cancel).
     bool BeginCellEdit(int row, int column);
     // Stores an edited text: a list grid keeps it in the cell; a bound grid asks onBeforeCellEdit again and
-    // has its source write it into the record of the row, showing it at once. When it cannot be stored the
-    // cell shows the stored value again and onCellEditFailed reports why. True when stored.
+    // has its source write it into the record of the row; the row is read again, as the write may have
+    // changed more of the record. When it cannot be stored the cell shows the stored value again and
+    // onCellEditFailed reports why. True when stored.
     bool CommitCellText(int row, int column, const QString& text);
+    // The user tried to edit a cell in edit mode that takes no editor: raises onCellEditRefused.
+    void ReportEditRefused(int row, int column);
 
     // --- user actions, reported by the view ---
     // A mouse button released over the grid.
@@ -266,6 +269,12 @@ class Grid : public Control {
     std::function<void(int row, int rowCount, bool& skip)> onExportRow;
     // An editor is about to open on a cell, or a bound grid is about to store an edit: set cancel to refuse.
     std::function<void(int row, int column, bool& cancel)> onBeforeCellEdit;
+    // A bound grid stores an edit through this when it is set: it runs `store` and gives back its result,
+    // so that the owner can hold other work off while the record is written.
+    std::function<bool(const std::function<bool()>& store)> onStoreCellEdit;
+    // The user tried to edit a cell that takes no editor (edit mode on, the source does not write its
+    // field).
+    std::function<void(int row, int column)> onCellEditRefused;
     // A bound grid could not store an edit: the error's description.
     std::function<void(int row, int column, const QString& error)> onCellEditFailed;
     // column: the column a click on its header is about to sort by; set cancel to leave the order.

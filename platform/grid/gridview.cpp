@@ -152,6 +152,15 @@ void GridDelegate::CommitAndClose() {
 
 // --- table ---
 
+bool GridTable::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (QTableView::edit(index, trigger, event)) return true;
+    constexpr EditTriggers kUserTries = DoubleClicked | EditKeyPressed | AnyKeyPressed;
+    const bool refused = index.isValid() && (trigger & kUserTries) && (editTriggers() & trigger) &&
+                         !(model()->flags(index) & Qt::ItemIsEditable);
+    if (refused) grid_.ReportEditRefused(index.row() + 1, index.column() + 1);
+    return false;
+}
+
 void GridTable::mouseReleaseEvent(QMouseEvent* event) {
     QTableView::mouseReleaseEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());

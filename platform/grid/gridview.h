@@ -58,9 +58,12 @@ class GridDelegate : public QStyledItemDelegate {
 class GridTable : public QTableView {
   public:
     GridTable(Grid& grid, QWidget* parent) : QTableView(parent), grid_(grid) {}
+    using QTableView::edit;
 
   protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // A user's edit on a cell that takes no editor is reported to the grid.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
   private:
     Grid& grid_;

@@ -3,6 +3,8 @@
 // and the next import do not.
 
 #include "tests/mainwindow/mainwindow_fixture.h"
+#include "tests/support/realprocess.h"
+#include "tests/support/storedrecords.h"
 #include "tests/support/workbookcells.h"
 
 #include "foundation/pointdb.h"
@@ -24,6 +26,24 @@ namespace {
 using testing::ReadBytes;
 using testing::ReadWorkbook;
 using testing::WriteBytes;
+using Record = testing::StoredRecord;
+
+// The start-data dialog's coordinate kinds and geographic notations.
+constexpr int kProjected = 0;
+constexpr int kGeocentric = 1;
+constexpr int kGeographic = 2;
+constexpr int kDegreesMinutesSeconds = 0;
+constexpr int kDecimalDegrees = 1;
+
+// What the user states in the start-data dialog, the start system being ETRS89.
+struct StartData {
+    int kind = kProjected;
+    int notation = kDegreesMinutesSeconds;  // geographic input only
+    int model = 0;                          // the entry of the dialog's quasigeoid list, 0: "ohne"
+};
+
+// The runs of the main window's start button.
+enum class Transformation { SevenParameter, NTv2Backward };
 
 class PointGrid : public MainWindow {
   protected:
@@ -36,19 +56,55 @@ class PointGrid : public MainWindow {
     MainWindowControls& Controls() { return form->Controls(); }
     Grid& Points() { return Controls().GridKooDb; }
 
-    // A Geograf coordinate list (ETRS89, projected) imported through the window.
-    void Import(const QByteArray& bytes) {
+    // A Geograf coordinate list with ETRS89 start data imported through the window.
+    void Import(const QByteArray& bytes, StartData start = {}) {
         const QString path = userFolder.filePath(QStringLiteral("punkte.txt"));
         WriteBytes(path, bytes);
+        services.ClearRecord();
         services.QueueOpenAnswer(ScriptedServices::DialogAnswer::Choose(path, kFormatGeografAll));
-        form->showStartDataDialog = [](FormLumetraSystemAuswahl& dialog) {
+        form->showStartDataDialog = [start](FormLumetraSystemAuswahl& dialog) {
             dialog.Timer1.Fire();
             dialog.Startsys.Select(0);
-            dialog.StartAbbildung.Select(0);
+            dialog.StartAbbildung.Select(start.kind);
+            if (start.kind == kGeographic) dialog.FormatEingabeGeographisch.Select(start.notation);
+            if (start.model > 0) dialog.cmbGeoidmodell.SetListIndex(start.model);
             dialog.cmdLaden.Click();
         };
         Controls().Coolbar2.ClickButton(kBtnDbOeffnen);
         ASSERT_EQ(services.MessageTexts().join(u'|'), QString());
+    }
+
+    // The start button with a shipped set: the seven parameters to DHDN, or the NTv2 grid BeTA2007
+    // backwards, which ends in the zone step.
+    void RunTransformation(Transformation run) {
+        MainWindowControls& c = Controls();
+        const bool ntv2 = run == Transformation::NTv2Backward;
+        c.AuswahlTrafoTyp.Select(ntv2 ? 2 : 1);
+        c.AuswahlTrafoRichtung.Select(ntv2 ? 1 : 0);
+        const QString set = ntv2 ? QStringLiteral("DHDN90 BeTA2007")
+                                 : QStringLiteral("ETRS89 > DHDN Deutschland (EPSG 1776)");
+        const int entry = static_cast<int>(c.ComboTrafoPara.Items().indexOf(set));
+        ASSERT_GE(entry, 0);
+        c.ComboTrafoPara.SetListIndex(entry);
+        ASSERT_TRUE(c.cmdTrafoStart.Enabled());
+        services.ClearRecord();
+        c.cmdTrafoStart.Click();
+        ASSERT_EQ(services.MessageTexts().join(u'|'), QString());
+    }
+
+    std::vector<Record> Records() { return testing::StoredRecords(form->State().PunktDatenbankPfad); }
+
+    // Every field but id and Zeile, record by record.
+    static void ExpectSameRecords(const std::vector<Record>& actual, const std::vector<Record>& expected) {
+        ASSERT_EQ(actual.size(), expected.size());
+        for (std::size_t i = 0; i < actual.size(); ++i) {
+            for (const DatenField& field : kDatenFields) {
+                if (field.name == u"id" || field.name == u"Zeile") continue;
+                const QString name = field.name.toString();
+                EXPECT_EQ(actual[i].value(name), expected[i].value(name))
+                    << "record " << i + 1 << ", " << name.toStdString();
+            }
+        }
     }
 
     // The export road with the columns and the file type, into a file of the user's folder.
@@ -114,6 +170,13 @@ class PointGrid : public MainWindow {
         record.Close();
         return text;
     }
+    QString StoredOrNull(int id, const QString& field) {
+        db::Recordset record = form->State().PunktDatenbank.OpenRecordset(
+            QStringLiteral("SELECT * FROM Daten WHERE id = ?"), {db::Value(id)});
+        const db::Value value = record.Field(field);
+        record.Close();
+        return value.isNull() ? QStringLiteral("<null>") : value.toText();
+    }
 
     QTemporaryDir userFolder;
 };
@@ -172,48 +235,206 @@ TEST_F(PointGrid, SortingChangesTheDisplayAndTheSpreadsheetOnly) {
     EXPECT_EQ(Shown("Punkt"), "5,7");
 }
 
-// An edit in place on screen writes that field of that record, whatever order the grid shows; the next
-// export takes it; nothing else of the record is recomputed.
-TEST_F(PointGrid, AnEditGoesIntoTheRecordShownAndTheNextExport) {
+// Free texts go into the record shown, whatever order the grid shows, and into the next export.
+TEST_F(PointGrid, AnEditOfAFreeTextGoesIntoTheRecordShownAndTheNextExport) {
     Import(
         "10 K 32500300 5600100 80.5\r\n"
         "2 b 32500100.5 5600300 81\r\n"
         "3 A 32500200 5600200 82\r\n");
     // The import numbers the records by their lines: id 1 is point 10, id 2 point 2, id 3 point 3.
-    const QString east1 = Stored(1, QStringLiteral("sYe"));
-    const QString height3 = Stored(3, QStringLiteral("sHg"));
-    struct Edit {
+    const struct {
         const char* sortBy;
         const char* punkt;
         int id;
-        const char* height;
-    };
-    for (const Edit& edit :
-         {Edit{"Punkt", "3", 3, "12.5"}, Edit{"sYe", "10", 1, "Fehler"}, Edit{"C", "2", 2, " 0,25 "}}) {
+        const char* code;
+    } edits[] = {{"Punkt", "3", 3, "Mauer"}, {"sYe", "10", 1, "Öffnung"}, {"C", "2", 2, "Zaun 2"}};
+    for (const auto& edit : edits) {
         SCOPED_TRACE(edit.sortBy);
         ClickHeader(QString::fromLatin1(edit.sortBy));
         const int row = RowOf(QString::fromLatin1(edit.punkt));
         ASSERT_GT(row, 0);
-        EditOnScreen(row, QStringLiteral("sZe"), QString::fromLatin1(edit.height));
-        EXPECT_EQ(Points().CellText(row, QStringLiteral("sZe")), QString::fromLatin1(edit.height));
-        EXPECT_EQ(Stored(edit.id, QStringLiteral("sZe")), QString::fromLatin1(edit.height));
+        EditOnScreen(row, QStringLiteral("C"), QString::fromUtf8(edit.code));
+        EXPECT_EQ(Points().CellText(row, QStringLiteral("C")), QString::fromUtf8(edit.code));
+        EXPECT_EQ(Stored(edit.id, QStringLiteral("C")), QString::fromUtf8(edit.code));
     }
-    EXPECT_EQ(Stored(1, QStringLiteral("sYe")), east1);  // nothing else recomputed
-    EXPECT_EQ(Stored(3, QStringLiteral("sHg")), height3);
     EXPECT_EQ(services.MessageTexts().join(u'|'), QString());
 
-    const QString text = Export(QStringLiteral("1,5"), kExportAscii, QStringLiteral("hoehen.pkt"));
-    EXPECT_EQ(ReadBytes(text), "10 Fehler\r\n2  0,25\r\n3 12.5\r\n");
+    const QString text = Export(QStringLiteral("1,2"), kExportAscii, QStringLiteral("codes.pkt"));
+    EXPECT_EQ(ReadBytes(text),
+              "10 \xD6"
+              "ffnung\r\n2 Zaun 2\r\n3 Mauer\r\n");
+}
+
+// An edited coordinate is read again as the import reads its file: the edits followed by a run leave every
+// record as an import of a file holding the edited values followed by the same run. A run before the edits
+// has filled the targets, which the edits empty.
+TEST_F(PointGrid, EditedCoordinatesRunAsAnImportOfTheEditedFile) {
+    services.processHandler = testing::RunForReal;
+    const QByteArray original =
+        "10 K 32500300 5600100 80.5\r\n"
+        "2 b 32500100.5 5600300 81\r\n"
+        "3 A 32500200 5600200 82\r\n";
+    const QByteArray edited =
+        "10 K 32500400 5600100 80.5\r\n"
+        "2 b 32500100.5 5600300 95.25\r\n"
+        "3 A 32500200 5600200 82\r\n";
+    const struct {
+        const char* name;
+        Transformation run;
+        int model;  // the start-data dialog's quasigeoid entry, 0: none
+    } cases[] = {{"seven parameters", Transformation::SevenParameter, 0},
+                 {"seven parameters, heights through the quasigeoid", Transformation::SevenParameter, 1},
+                 {"NTv2 with its zone step", Transformation::NTv2Backward, 0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Import(original, {kProjected, 0, k.model});
+        RunTransformation(k.run);
+        ASSERT_NE(Stored(1, QStringLiteral("sYeZiel")), QString());
+        services.ClearRecord();
+
+        EditOnScreen(RowOf(QStringLiteral("10")), QStringLiteral("sYe"), QStringLiteral("2500400"));
+        // A moved point asks the geoid tool anew; a new height alone takes the undulation it had.
+        EXPECT_EQ(services.processes.size(), k.model > 0 ? 1u : 0u);
+        EditOnScreen(RowOf(QStringLiteral("2")), QStringLiteral("sZe"), QStringLiteral("95.25"));
+        EXPECT_EQ(services.processes.size(), k.model > 0 ? 1u : 0u);
+        EXPECT_EQ(services.MessageTexts().join(u'|'), QString());
+        EXPECT_EQ(Points().CellText(RowOf(QStringLiteral("10")), QStringLiteral("sYe")),
+                  QStringLiteral("2500400.0000"));
+        for (const int id : {1, 2}) {
+            EXPECT_EQ(StoredOrNull(id, QStringLiteral("sYeZiel")), QStringLiteral("<null>")) << id;
+            EXPECT_EQ(StoredOrNull(id, QStringLiteral("sZeZiel")), QStringLiteral("<null>")) << id;
+        }
+        EXPECT_NE(StoredOrNull(3, QStringLiteral("sYeZiel")), QStringLiteral("<null>"));
+        RunTransformation(k.run);
+        const std::vector<Record> afterEdits = Records();
+
+        Import(edited, {kProjected, 0, k.model});
+        RunTransformation(k.run);
+        ExpectSameRecords(afterEdits, Records());
+    }
+}
+
+// Geographic and geocentric data: the cells of the notation the import read take edits, and the record is
+// what an import of the edited line stores.
+TEST_F(PointGrid, EditsReadTheKindAndNotationOfTheImport) {
+    const struct {
+        const char* name;
+        StartData start;
+        const char* original;
+        const char* edited;
+        const char* field;
+        const char* text;
+    } cases[] = {
+        {"decimal degrees",
+         {kGeographic, kDecimalDegrees, 0},
+         "1 0 52.1 13.2 100\r\n2 0 50.5 10.6 80\r\n",
+         "1 0 52.1 13.3 100\r\n2 0 50.5 10.6 80\r\n",
+         "LgDez",
+         "13.3"},
+        {"degrees, minutes, seconds",
+         {kGeographic, kDegreesMinutesSeconds, 0},
+         "1 0 52\xB0"
+         "06'00.00000\" 13\xB0"
+         "12'00.00000\" 100\r\n",
+         "1 0 52\xB0"
+         "06'30.5\" 13\xB0"
+         "12'00.00000\" 100\r\n",
+         "sBg",
+         "52\u00b006'30.5\""},
+        {"geographic height",
+         {kGeographic, kDecimalDegrees, 0},
+         "1 0 52.1 13.2 100\r\n",
+         "1 0 52.1 13.2 101.5\r\n",
+         "sZe",
+         "101.5"},
+        {"geocentric",
+         {kGeocentric, 0, 0},
+         "1001 0 3800000.000 900000.000 5050000.000\r\n",
+         "1001 0 3800000.000 900050.000 5050000.000\r\n",
+         "sYz",
+         "900050"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Import(k.original, k.start);
+        services.ClearRecord();
+        EditOnScreen(1, QString::fromLatin1(k.field), QString::fromUtf8(k.text));
+        EXPECT_EQ(services.MessageTexts().join(u'|'), QString());
+        const std::vector<Record> afterEdit = Records();
+        Import(k.edited, k.start);
+        ExpectSameRecords(afterEdit, Records());
+    }
+}
+
+// A text the import would not read as the cell's value is refused with a message that names the cell and
+// the form expected; the record stays as it was and the cell shows it again.
+TEST_F(PointGrid, TextsThatAreNoValueAreRefused) {
+    Import("10 K 32500300 5600100 80.5\r\n");
+    const struct {
+        const char* field;
+        const char* text;
+        const char* caption;
+    } cases[] = {
+        {"sZe", "abc", "Höhe"},
+        {"sZe", "12abc", "Höhe"},
+        {"sXe", "0", "Hoch"},
+        {"sYe", "abc", "Rechts"},
+        {"sYe", "500400", "Rechts"},   // no zone digit, and the import asked for
+                                       // none
+        {"sYe", "5500400", "Rechts"},  // no zone of ETRS89
+    };
+    const std::vector<Record> before = Records();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.text);
+        services.ClearRecord();
+        const QString field = QString::fromLatin1(k.field);
+        EditOnScreen(1, field, QString::fromLatin1(k.text));
+        ASSERT_EQ(services.messages.size(), 1u) << services.MessageTexts().join(u'|').toStdString();
+        const QString message = services.messages[0].prompt;
+        EXPECT_TRUE(message.contains(QString::fromUtf8(k.caption) + QStringLiteral(": \"") +
+                                     QString::fromLatin1(k.text) + u'"'))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("Erwartet wird "))) << message.toStdString();
+        EXPECT_TRUE(services.inputs.empty());
+        EXPECT_EQ(Points().CellText(1, field), before[0].value(field));
+        ExpectSameRecords(before, Records());
+    }
+}
+
+// Computed cells take no editor; a try says in the status bar which cells do, without a message box.
+TEST_F(PointGrid, ComputedCellsTakeNoEditorAndTheStatusBarSaysWhichDo) {
+    Import("10 K 32500300 5600100 80.5\r\n");
+    QTableView* table = window->ViewOf(Points())->Table();
+    for (const char* field : {"sHg", "sYori", "Zone", "Geoidundulation", "sXz", "sYeZiel"}) {
+        SCOPED_TRACE(field);
+        Controls().xpStatusBar1.SetPanelText(10, QString());
+        const QModelIndex index =
+            table->model()->index(0, Points().ColumnIndex(QString::fromLatin1(field)) - 1);
+        table->scrollTo(index);
+        const QPoint center = table->visualRect(index).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, center);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, center);
+        EXPECT_EQ(table->viewport()->findChild<QLineEdit*>(), nullptr);
+        EXPECT_EQ(
+            Controls().xpStatusBar1.PanelText(10),
+            QStringLiteral("Bearbeitbar sind nur die Spalten Punkt, Code, Rechts, Hoch, Höhe; die übrigen "
+                           "werden berechnet."));
+    }
+    EXPECT_EQ(services.MessageTexts().join(u'|'), QString());
 }
 
 TEST_F(PointGrid, AnEditIsRefusedWhileBusyAndReportedWhenItCannotBeStored) {
     Import("10 K 32500300 5600100 80.5\r\n");
     const QString height = Stored(1, QStringLiteral("sZe"));
     const int column = Points().ColumnIndex(QStringLiteral("sZe"));
+    // Refused without a message box; the status bar says why.
     form->RunCommand([&] {
         EXPECT_FALSE(Points().BeginCellEdit(1, column));
         EXPECT_FALSE(Points().CommitCellText(1, column, QStringLiteral("1")));
     });
+    EXPECT_EQ(Controls().xpStatusBar1.PanelText(10),
+              QStringLiteral("Bearbeiten ist erst möglich, wenn der laufende Befehl beendet ist."));
+    EXPECT_TRUE(services.messages.empty());
     EXPECT_EQ(Stored(1, QStringLiteral("sZe")), height);
     EXPECT_EQ(Points().CellText(1, column), height);
 
