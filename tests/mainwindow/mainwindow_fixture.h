@@ -20,6 +20,25 @@
 
 namespace vermalto {
 
+// The start-data dialog's options.
+inline constexpr int kEtrs89 = 0;
+inline constexpr int kKrassowski = 1;
+inline constexpr int kBessel = 2;
+inline constexpr int kProjected = 0;
+inline constexpr int kGeocentric = 1;
+inline constexpr int kGeographic = 2;
+inline constexpr int kDegreesMinutesSeconds = 0;
+inline constexpr int kDecimalDegrees = 1;
+inline constexpr int kDecimalMinutes = 2;
+
+// What the user states in the start-data dialog.
+struct StartChoice {
+    int system = kEtrs89;
+    int kind = kProjected;
+    int notation = kDegreesMinutesSeconds;  // geographic input only
+    int model = 0;                          // the entry of the dialog's quasigeoid list, 0: "ohne"
+};
+
 // A program folder with a copy of the shipped data folder, its own temporary folder, and a form whose
 // process end is recorded instead of taken.
 class MainWindow : public ::testing::Test {

@@ -28,20 +28,6 @@ using testing::ReadWorkbook;
 using testing::WriteBytes;
 using Record = testing::StoredRecord;
 
-// The start-data dialog's coordinate kinds and geographic notations.
-constexpr int kProjected = 0;
-constexpr int kGeocentric = 1;
-constexpr int kGeographic = 2;
-constexpr int kDegreesMinutesSeconds = 0;
-constexpr int kDecimalDegrees = 1;
-
-// What the user states in the start-data dialog, the start system being ETRS89.
-struct StartData {
-    int kind = kProjected;
-    int notation = kDegreesMinutesSeconds;  // geographic input only
-    int model = 0;                          // the entry of the dialog's quasigeoid list, 0: "ohne"
-};
-
 // The runs of the main window's start button.
 enum class Transformation { SevenParameter, NTv2Backward };
 
@@ -56,15 +42,15 @@ class PointGrid : public MainWindow {
     MainWindowControls& Controls() { return form->Controls(); }
     Grid& Points() { return Controls().GridKooDb; }
 
-    // A Geograf coordinate list with ETRS89 start data imported through the window.
-    void Import(const QByteArray& bytes, StartData start = {}) {
+    // A Geograf coordinate list imported through the window.
+    void Import(const QByteArray& bytes, StartChoice start = {}) {
         const QString path = userFolder.filePath(QStringLiteral("punkte.txt"));
         WriteBytes(path, bytes);
         services.ClearRecord();
         services.QueueOpenAnswer(ScriptedServices::DialogAnswer::Choose(path, kFormatGeografAll));
         form->showStartDataDialog = [start](FormLumetraSystemAuswahl& dialog) {
             dialog.Timer1.Fire();
-            dialog.Startsys.Select(0);
+            dialog.Startsys.Select(start.system);
             dialog.StartAbbildung.Select(start.kind);
             if (start.kind == kGeographic) dialog.FormatEingabeGeographisch.Select(start.notation);
             if (start.model > 0) dialog.cmbGeoidmodell.SetListIndex(start.model);
@@ -287,7 +273,7 @@ TEST_F(PointGrid, EditedCoordinatesRunAsAnImportOfTheEditedFile) {
                  {"NTv2 with its zone step", Transformation::NTv2Backward, 0}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        Import(original, {kProjected, 0, k.model});
+        Import(original, {kEtrs89, kProjected, 0, k.model});
         RunTransformation(k.run);
         ASSERT_NE(Stored(1, QStringLiteral("sYeZiel")), QString());
         services.ClearRecord();
@@ -308,7 +294,7 @@ TEST_F(PointGrid, EditedCoordinatesRunAsAnImportOfTheEditedFile) {
         RunTransformation(k.run);
         const std::vector<Record> afterEdits = Records();
 
-        Import(edited, {kProjected, 0, k.model});
+        Import(edited, {kEtrs89, kProjected, 0, k.model});
         RunTransformation(k.run);
         ExpectSameRecords(afterEdits, Records());
     }
@@ -319,20 +305,20 @@ TEST_F(PointGrid, EditedCoordinatesRunAsAnImportOfTheEditedFile) {
 TEST_F(PointGrid, EditsReadTheKindAndNotationOfTheImport) {
     const struct {
         const char* name;
-        StartData start;
+        StartChoice start;
         const char* original;
         const char* edited;
         const char* field;
         const char* text;
     } cases[] = {
         {"decimal degrees",
-         {kGeographic, kDecimalDegrees, 0},
+         {kEtrs89, kGeographic, kDecimalDegrees},
          "1 0 52.1 13.2 100\r\n2 0 50.5 10.6 80\r\n",
          "1 0 52.1 13.3 100\r\n2 0 50.5 10.6 80\r\n",
          "LgDez",
          "13.3"},
         {"degrees, minutes, seconds",
-         {kGeographic, kDegreesMinutesSeconds, 0},
+         {kEtrs89, kGeographic, kDegreesMinutesSeconds},
          "1 0 52\xB0"
          "06'00.00000\" 13\xB0"
          "12'00.00000\" 100\r\n",
@@ -342,13 +328,13 @@ TEST_F(PointGrid, EditsReadTheKindAndNotationOfTheImport) {
          "sBg",
          "52\u00b006'30.5\""},
         {"geographic height",
-         {kGeographic, kDecimalDegrees, 0},
+         {kEtrs89, kGeographic, kDecimalDegrees},
          "1 0 52.1 13.2 100\r\n",
          "1 0 52.1 13.2 101.5\r\n",
          "sZe",
          "101.5"},
         {"geocentric",
-         {kGeocentric, 0, 0},
+         {kEtrs89, kGeocentric},
          "1001 0 3800000.000 900000.000 5050000.000\r\n",
          "1001 0 3800000.000 900050.000 5050000.000\r\n",
          "sYz",

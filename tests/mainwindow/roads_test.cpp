@@ -47,29 +47,11 @@ namespace {
 using testing::ReadBytes;
 using testing::WriteBytes;
 
-// The start-data dialog's options.
-constexpr int kEtrs89 = 0;
-constexpr int kKrassowski = 1;
-constexpr int kBessel = 2;
-constexpr int kProjected = 0;
-constexpr int kGeographic = 2;
-constexpr int kDegreesMinutesSeconds = 0;
-constexpr int kDecimalDegrees = 1;
-constexpr int kDecimalMinutes = 2;
-
 // The transformation types and directions of the main window.
 constexpr int kTypeSevenParameter = 1;
 constexpr int kTypeNTv2 = 2;
 constexpr int kForward = 0;
 constexpr int kBackward = 1;
-
-// What the user states in the start-data dialog.
-struct StartChoice {
-    int system = kEtrs89;
-    int kind = kProjected;
-    int notation = kDegreesMinutesSeconds;  // geographic input only
-    int model = 0;                          // the entry of the dialog's quasigeoid list, 0: "ohne"
-};
 
 // Field texts of a record of table "Daten" by name; "<null>" for a field without value.
 using Record = testing::StoredRecord;
