@@ -20,6 +20,9 @@ struct Repair {
     const char* replacement;
 };
 
+// The end-of-file mark of DOS files goes with the umlaut repairs, and alone from UTF-8 text.
+constexpr Repair kEndOfFileMarkRemoval{"\x1A", ""};
+
 // The repairs in the order they are applied; each replaces every occurrence.
 constexpr std::array<Repair, 26> kRepairs{{
     {"\xC3\x84", "\xC4"},      // UTF-8 Ä read as Windows-1252
@@ -34,7 +37,7 @@ constexpr std::array<Repair, 26> kRepairs{{
     {"|", "\xF6"},             // 7-bit German ö
     {"}", "\xFC"},             // 7-bit German ü
     {"~", "\xDF"},             // 7-bit German ß
-    {"\x1A", ""},              // end-of-file mark
+    kEndOfFileMarkRemoval,     // end-of-file mark
     {"\xC3\xA4", "\xE4"},      // UTF-8 ä
     {"\xC3\x96", "\xD6"},      // UTF-8 Ö
     {"\xC3\xB6", "\xF6"},      // UTF-8 ö
@@ -79,16 +82,22 @@ qsizetype TailStart(const QByteArray& buffer) {
     return n;
 }
 
-QByteArray ConvertBlock(QByteArray block, bool repairUmlauts) {
+// What a conversion repairs besides the line ends.
+enum class Repairs { None, EndOfFileMarks, Umlauts };
+
+QByteArray ConvertBlock(QByteArray block, Repairs repairs) {
     block.replace("\n", "\r\n");
     block.replace("\r\r", "\r");
-    return repairUmlauts ? RepariereUmlauteBytes(std::move(block)) : block;
+    if (repairs == Repairs::Umlauts) return RepariereUmlauteBytes(std::move(block));
+    if (repairs == Repairs::EndOfFileMarks)
+        block.replace(kEndOfFileMarkRemoval.found, kEndOfFileMarkRemoval.replacement);
+    return block;
 }
 
 // The conversion proper; the work file is removed by the caller on failure.
 enum class Outcome { Converted, HasCrLf, Failed };
 
-Outcome ConvertInto(QFile& source, QFile& work, bool repairUmlauts) {
+Outcome ConvertInto(QFile& source, QFile& work, Repairs repairs) {
     Services& services = CurrentServices();
     QByteArray carry;
     for (;;) {
@@ -100,14 +109,14 @@ Outcome ConvertInto(QFile& source, QFile& work, bool repairUmlauts) {
         const qsizetype tail = last ? buffer.size() : TailStart(buffer);
         carry = buffer.mid(tail);
         buffer.truncate(tail);
-        const QByteArray converted = ConvertBlock(std::move(buffer), repairUmlauts);
+        const QByteArray converted = ConvertBlock(std::move(buffer), repairs);
         if (work.write(converted) != converted.size()) return Outcome::Failed;
         if (last) break;
     }
     return work.flush() ? Outcome::Converted : Outcome::Failed;
 }
 
-bool Convert(const QString& path, const QString& outputPath, bool repairUmlauts) {
+bool Convert(const QString& path, const QString& outputPath, Repairs repairs) {
     Services& services = CurrentServices();
     services.DoEvents();
     const QString target = outputPath.isEmpty() ? path : outputPath;
@@ -121,7 +130,7 @@ bool Convert(const QString& path, const QString& outputPath, bool repairUmlauts)
     QFile work(workPath);
     Outcome outcome = Outcome::Failed;
     if (work.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        outcome = ConvertInto(source, work, repairUmlauts);
+        outcome = ConvertInto(source, work, repairs);
         work.close();
     }
     if (outcome == Outcome::Converted) work.setPermissions(source.permissions());
@@ -138,11 +147,15 @@ bool Convert(const QString& path, const QString& outputPath, bool repairUmlauts)
 }  // namespace
 
 bool ConvertLfToCrLf(const QString& path, const QString& outputPath) {
-    return Convert(path, outputPath, false);
+    return Convert(path, outputPath, Repairs::None);
+}
+
+bool ConvertLfToCrLfWithoutEndMarks(const QString& path, const QString& outputPath) {
+    return Convert(path, outputPath, Repairs::EndOfFileMarks);
 }
 
 bool ConvertLfToCrLfUmlaute(const QString& path, const QString& outputPath) {
-    return Convert(path, outputPath, true);
+    return Convert(path, outputPath, Repairs::Umlauts);
 }
 
 QByteArray RepariereUmlauteBytes(QByteArray bytes) {

@@ -19,6 +19,9 @@ namespace vermalto {
 // file was converted; false, without a message, when the file holds a CR LF pair (nothing is written then,
 // not even to `outputPath`), is missing (no file is created) or any step fails.
 bool ConvertLfToCrLf(const QString& path, const QString& outputPath = {});
+// The same, and every end-of-file mark 0x1A removed as RepariereUmlaute removes it, but nothing else
+// repaired: for text whose code page is known (UTF-8).
+bool ConvertLfToCrLfWithoutEndMarks(const QString& path, const QString& outputPath = {});
 // The same, and German umlauts and a few other characters that were written in another code page are
 // repaired with RepariereUmlaute (the import's variant).
 bool ConvertLfToCrLfUmlaute(const QString& path, const QString& outputPath = {});

@@ -140,9 +140,9 @@ bool CopyDecodingUtf8(const QString& source, const QString& target, QString& fai
 
 bool MakeWorkingCopy(const QString& source, const QString& copy, QString& failure) {
     // A file that starts with a UTF-8 byte-order mark is UTF-8, whatever its line ends: decoded whole, with
-    // no repair of other code pages.
+    // no repair of other code pages. Its end-of-file marks go where they go from any other file.
     if (StartsWithUtf8Mark(source)) {
-        if (!ConvertLfToCrLf(source, copy)) return CopyDecodingUtf8(source, copy, failure);
+        if (!ConvertLfToCrLfWithoutEndMarks(source, copy)) return CopyDecodingUtf8(source, copy, failure);
         return CopyDecodingUtf8(copy, copy, failure);
     }
     // A file that already holds a CR LF pair is not converted: its bytes are copied.

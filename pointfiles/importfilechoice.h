@@ -31,7 +31,8 @@ void ImportDateiWaehlen(MainWindowControls& controls, SharedState& state);
 // case its bytes are copied as they are; in either case every UTF-8 degree sign becomes the Windows-1252
 // "°". A source that starts with a UTF-8 byte-order mark is UTF-8 whatever its line ends: the copy drops
 // the mark and holds every character decoded, in Windows-1252 ("?" for one outside it), with its line ends
-// converted as above but no umlaut repair. A missing source gives "" without a message.
+// converted as above but no umlaut repair (only the end-of-file mark 0x1A goes, as in the conversion with
+// repair). A missing source gives "" without a message.
 QString ImportWorkingCopy(const QString& source, const QString& folder);
 
 // Removes the working copy of the last chosen file, if any.

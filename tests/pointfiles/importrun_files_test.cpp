@@ -181,6 +181,51 @@ TEST_F(ImportRun, UtfEightMarksOfTheCopyAreRead) {
     EXPECT_EQ(records[0].value("sBg"), QStringLiteral("51°51'52.23600\""));
 }
 
+// A DOS end-of-file byte 0x1A leaves a file with the UTF-8 mark exactly where it leaves the same file
+// without the mark: from the whole file when its line ends are converted, nowhere in a file with CR LF.
+TEST_F(ImportRun, EndOfFileByteGoesAsFromAFileWithoutTheUtf8Mark) {
+    const struct {
+        const char* name;
+        QByteArray lineEnd;
+        bool converted;
+    } kLineEnds[] = {{"LF", "\n", true}, {"CR", "\r", true}, {"CR LF", "\r\n", false}};
+    const struct {
+        const char* name;
+        QList<QByteArray> lines;
+        QStringList points;  // imported from a converted file
+    } kPlaces[] = {
+        {"on a line of its own in the middle",
+         {"1 0 32500123.4 5600123.7 80", "\x1A", "2 0 32500223.4 5600223.7 80"},
+         {Aligned("1"), Aligned("2")}},
+        {"glued to a point number",
+         {"1 0 32500123.4 5600123.7 80", "2\x1A 0 32500223.4 5600223.7 80", "3 0 32500323.4 5600323.7 80"},
+         {Aligned("1"), Aligned("2"), Aligned("3")}},
+    };
+    const QByteArray mark = "\xEF\xBB\xBF";
+    for (const auto& lineEnd : kLineEnds) {
+        for (const auto& place : kPlaces) {
+            const std::string name = std::string(lineEnd.name) + ", " + place.name;
+            const QByteArray file = place.lines.join(lineEnd.lineEnd) + lineEnd.lineEnd;
+            services.ClearRecord();
+            ImportThroughWorkingCopy(kFormatGeografAll, file);
+            const std::vector<StoredRecord> withoutMark = Records();
+            const std::string messagesWithoutMark = Messages().join(u'|').toStdString();
+            if (lineEnd.converted) {
+                EXPECT_EQ(Column(withoutMark, "Punkt"), place.points) << name;
+            }
+
+            services.ClearRecord();
+            ImportThroughWorkingCopy(kFormatGeografAll, mark + file);
+            const std::vector<StoredRecord> withMark = Records();
+            EXPECT_EQ(Column(withMark, "Punkt").join(u'|').toStdString(),
+                      Column(withoutMark, "Punkt").join(u'|').toStdString())
+                << name;
+            EXPECT_TRUE(withMark == withoutMark) << name;
+            EXPECT_EQ(Messages().join(u'|').toStdString(), messagesWithoutMark) << name;
+        }
+    }
+}
+
 TEST_F(ImportRun, TheGridShowsTheTableSortedWithItsColumns) {
     Import(kFormatGeografAll, "20 0 32500123.4 5600123.7 80\r\n3 0 32500223.4 5600223.7 80\r\n");
     Grid& grid = c.GridKooDb;

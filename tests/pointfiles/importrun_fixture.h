@@ -12,6 +12,7 @@
 #include "geodesy/systemlookup.h"
 #include "platform/db/database.h"
 #include "pointfiles/importclean.h"
+#include "pointfiles/importfilechoice.h"
 #include "pointfiles/importrun.h"
 #include "tests/support/storedrecords.h"
 
@@ -86,6 +87,22 @@ class ImportRun : public ::testing::Test {
         state.ImportDateiGewaehlt = true;
         state.ImportDatei = userPath.isEmpty() ? copy : userPath;
         state.ImportArbeitsDatei = copy;
+        c.CommonDialog1.filterIndex = filterIndex;
+        DatenEinlesen(c, state);
+    }
+
+    // Writes the user's file and imports it through the working copy that the file choice makes of it.
+    void ImportThroughWorkingCopy(int filterIndex, const QByteArray& bytes) {
+        const QString path = folder.filePath(QStringLiteral("punkte.txt"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        RemoveImportWorkingCopy(state);
+        state.ImportArbeitsDatei = ImportWorkingCopy(path, state.TempVerzeichnis);
+        ASSERT_FALSE(state.ImportArbeitsDatei.isEmpty());
+        state.ImportDateiGewaehlt = true;
+        state.ImportDatei = path;
         c.CommonDialog1.filterIndex = filterIndex;
         DatenEinlesen(c, state);
     }

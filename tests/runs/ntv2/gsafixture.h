@@ -21,11 +21,19 @@ struct GsaSubGrid {
     int nodesOverride = -1;  // node lines written; -1: the true node count
     double offset = 0;       // added to both shifts, to tell sub-grids apart
 
-    int Columns() const { return static_cast<int>((wLong - eLong) / longInc + 0.5) + 1; }
-    int Rows() const { return static_cast<int>((nLat - sLat) / latInc + 0.5) + 1; }
+    int Columns() const { return AxisNodes(eLong, wLong, longInc); }
+    int Rows() const { return AxisNodes(sLat, nLat, latInc); }
     // The shifts of the node in row r (from the south) and column c (from the east), in seconds of arc.
     double LatShift(int r, int c) const { return offset + 0.5 * r + 0.25 * c + 0.0625 * r * c; }
     double LonShift(int r, int c) const { return offset - 0.75 * c + 0.125 * r - 0.03125 * r * c; }
+
+  private:
+    // The nodes from one bound to the other. An increment that is not positive (a damaged grid) has no node
+    // count of its own: its axis is written with one node.
+    static int AxisNodes(double from, double to, double increment) {
+        if (!(increment > 0)) return 1;
+        return static_cast<int>((to - from) / increment + 0.5) + 1;
+    }
 };
 
 inline QString GsaNumber(double value) {
