@@ -4,7 +4,6 @@
 #include "base/numtext.h"
 #include "base/services.h"
 
-#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <vector>
@@ -20,7 +19,7 @@ void ProgressPicture::SetAutoRedraw(bool on) {
 }
 
 void ProgressPicture::FillBar(int width) {
-    barWidth_ = std::max(barWidth_, width);
+    barWidth_ = width;
     ++barCount_;
     Changed();
 }

@@ -29,10 +29,11 @@ class ProgressPicture : public Control {
     // Whether drawings survive repainting.
     bool AutoRedraw() const { return autoRedraw_; }
     void SetAutoRedraw(bool on);
-    // Fills a rectangle in the bar colour from the top-left corner, `width` wide and the full height.
-    // Earlier bars are not erased.
+    // Fills a rectangle in the bar colour from the top-left corner, `width` wide and the full height. Within
+    // a phase of an operation each bar is wider than the last; a narrower one begins the next phase and
+    // replaces the full bar of the phase before, so that the bar shows the percentage of its label.
     void FillBar(int width);
-    // The widest bar drawn so far (0: none) and the number of bars drawn.
+    // The bar drawn last (0: none) and the number of bars drawn.
     int BarWidth() const { return barWidth_; }
     int BarCount() const { return barCount_; }
 

@@ -20,9 +20,11 @@ namespace vermalto {
 
 namespace {
 
-// The status-bar panels of the label "Status" and of the import file's name.
+// The status-bar panels of the label "Status", of the import file's name, and of the export's columns (or
+// the height run's progress and count).
 constexpr int kStatusLabelPanel = 1;
 constexpr int kImportFilePanel = 2;
+constexpr int kExportColumnsPanel = 10;
 
 // The point grid's column widths (twips) were chosen for a font whose digits are this many pixels wide.
 constexpr double kDesignDigitPixels = 6.0;
@@ -173,8 +175,9 @@ void FormLumetraWindow::BuildViews() {
     QFont statusFont = font();
     statusFont.setPointSizeF(statusFont.pointSizeF() - 1);
     statusBar_->setFont(statusFont);
-    // The import file's name, then the fixed label "Status", give way to the texts of the runs.
-    statusBar_->SetYieldingPanels({kImportFilePanel, kStatusLabelPanel});
+    // The import file's name, then the fixed label "Status", give way to the texts of the runs; a long list
+    // of export columns gives way before both, a short text there (a count) after them.
+    statusBar_->SetYieldingPanels({kImportFilePanel, kStatusLabelPanel, kExportColumnsPanel});
 }
 
 GridView* FormLumetraWindow::ViewOf(const Grid& grid) const {

@@ -178,7 +178,7 @@ GridView::GridView(Grid& grid, QWidget* parent) : QWidget(parent), ViewOf(grid) 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    caption_ = new QLabel(this);
+    caption_ = new ElidingLabel(this);
     caption_->setAlignment(Qt::AlignCenter);
     layout->addWidget(caption_);
     table_ = new GridTable(grid, this);
@@ -302,7 +302,7 @@ void GridView::SyncFromControl() {
     if (!control_ || control_->RedrawSuspended()) return;
     syncing_ = true;
     ApplyCommon(*this, *control_, false);
-    caption_->setText(control_->GridCaption());
+    caption_->SetFullText(control_->GridCaption());
     caption_->setVisible(control_->CaptionVisible());
     table_->setSelectionMode(control_->MultiSelect() ? QAbstractItemView::ExtendedSelection
                                                      : QAbstractItemView::SingleSelection);

@@ -91,7 +91,7 @@ class GridView : public QWidget, public ViewOf<Grid> {
     GridModel* model_;
     GridDelegate* delegate_;
     GridTable* table_;
-    QLabel* caption_;
+    ElidingLabel* caption_;
     std::uint64_t structureSeen_ = ~std::uint64_t{0};
     std::uint64_t dataSeen_ = ~std::uint64_t{0};
     std::vector<std::pair<int, int>> selectionShown_;

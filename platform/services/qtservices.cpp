@@ -8,11 +8,15 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QInputDialog>
+#include <QLayout>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
@@ -30,6 +34,21 @@ QWidget* DialogParent() {
 
 QString TitleOr(const QString& title) {
     return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
+// Widens an input box so that the window system can show its title whole beside the title bar's icon and
+// three buttons (each about as wide as the bar is high), in a bold title font, as far as the screen allows.
+// The box's layout fixes its size, so the input field is what widens it.
+void FitTitle(QInputDialog& dialog) {
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const int titleBar = dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog);
+    int width = QFontMetrics(titleFont).horizontalAdvance(dialog.windowTitle()) + 4 * titleBar;
+    if (const QScreen* screen = dialog.screen()) width = std::min(width, screen->availableGeometry().width());
+    auto* field = dialog.findChild<QLineEdit*>();
+    if (!field || !dialog.layout()) return;
+    const QMargins margins = dialog.layout()->contentsMargins();
+    field->setMinimumWidth(std::max(field->minimumWidth(), width - margins.left() - margins.right()));
 }
 
 QMessageBox::Icon IconOf(int flags) {
@@ -109,6 +128,7 @@ QString QtServices::InputBox(const QString& prompt, const QString& title, const 
     dialog.setTextValue(defaultText);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
+    FitTitle(dialog);
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.textValue();
 }

@@ -61,6 +61,31 @@ void LabelView::SyncFromControl() {
     ApplyCommon(*this, *control_);
 }
 
+ElidingLabel::ElidingLabel(QWidget* parent) : QLabel(parent) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void ElidingLabel::SetFullText(const QString& text) {
+    full_ = text;
+    Fit();
+}
+
+void ElidingLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    Fit();
+}
+
+void ElidingLabel::Fit() {
+    const int room = std::max(0, contentsRect().width());
+    if (fontMetrics().horizontalAdvance(full_) <= room) {
+        setText(full_);
+        setToolTip(QString());
+    } else {
+        setText(fontMetrics().elidedText(full_, Qt::ElideMiddle, room));
+        setToolTip(full_);
+    }
+}
+
 CommandButtonView::CommandButtonView(CommandButton& control, QWidget* parent)
     : QPushButton(parent), ViewOf(control) {
     connect(this, &QPushButton::clicked, this, [this] {
@@ -145,11 +170,29 @@ void ComboBoxView::SyncFromControl() {
     }
     setCurrentIndex(control_->ListIndex());
     if (currentText() != control_->Text()) setEditText(control_->Text());
+    // A text wider than the box shows from its start, as the list shows it.
+    lineEdit()->setCursorPosition(0);
     ApplyCommon(*this, *control_, false);
+    FitToolTip();
     if (control_->DropDownCount() != shownDropDowns_) {
         shownDropDowns_ = control_->DropDownCount();
         if (isVisible()) showPopup();
     }
+}
+
+void ComboBoxView::resizeEvent(QResizeEvent* event) {
+    QComboBox::resizeEvent(event);
+    if (control_) FitToolTip();
+}
+
+void ComboBoxView::FitToolTip() {
+    // The control's own tooltip, or else the whole text when the box cuts it. A line edit keeps two pixels
+    // free on either side of its text.
+    constexpr int kLineEditMargins = 2 * 2;
+    const QString text = lineEdit()->text();
+    const int room = lineEdit()->contentsRect().width() - kLineEditMargins;
+    const bool cut = lineEdit()->fontMetrics().horizontalAdvance(text) > room;
+    setToolTip(!control_->ToolTip().isEmpty() ? control_->ToolTip() : cut ? text : QString());
 }
 
 void ComboBoxView::FitListToEntries() {
@@ -338,6 +381,9 @@ namespace {
 constexpr int kPanelGap = 2;          // pixels between two panels
 constexpr int kPanelPadding = 2;      // pixels between a panel's frame and its text, on either side
 constexpr int kEmptyPanelWidth = 12;  // an empty panel's box
+// A text of more characters than this is long. The runs' own texts (zones, scales, counts, the
+// transformation) stay within it; a list of columns or a file name may run far longer.
+constexpr qsizetype kLongPanelText = 40;
 
 QString TrailingBlanksRemoved(const QString& text) {
     qsizetype end = text.size();
@@ -410,13 +456,21 @@ void StatusBarView::LayoutPanels() {
         if (!yielding_.empty() && yielding_.front() < count)
             widths[static_cast<std::size_t>(yielding_.front())] += available - total;
     } else {
-        for (const int index : yielding_) {
-            if (index >= count || total <= available) continue;
+        const auto giveWay = [&](int index) {
+            if (index >= count || total <= available) return;
             int& width = widths[static_cast<std::size_t>(index)];
             const int given = std::min(width, total - available);
             width -= given;
             total -= given;
+        };
+        // A long text gives way before the short ones, so one long list does not push the others out.
+        for (const int index : yielding_) {
+            if (index < count &&
+                TrailingBlanksRemoved(control_->PanelText(index + 1)).size() > kLongPanelText)
+                giveWay(index);
         }
+        for (const int index : yielding_)
+            giveWay(index);
         if (total > available) {
             // Too narrow even without the yielding panels: the others are cut in proportion.
             int others = 0;

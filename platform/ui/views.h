@@ -73,6 +73,22 @@ class LabelView : public QLabel, public ViewOf<Label> {
     void SyncFromControl() override;
 };
 
+// A one-line label for a text that may be wider than its room: whole, aligned as set, while it fits;
+// otherwise elided in the middle, so that its start shows, with the whole text in the tooltip. The text
+// does not widen the label.
+class ElidingLabel : public QLabel {
+  public:
+    explicit ElidingLabel(QWidget* parent);
+    void SetFullText(const QString& text);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void Fit();
+    QString full_;
+};
+
 class CommandButtonView : public QPushButton, public ViewOf<CommandButton> {
   public:
     CommandButtonView(CommandButton& control, QWidget* parent);
@@ -96,8 +112,12 @@ class ComboBoxView : public QComboBox, public ViewOf<ComboBox> {
     ComboBoxView(ComboBox& control, QWidget* parent);
     void SyncFromControl() override;
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     void FitListToEntries();
+    void FitToolTip();
     int shownDropDowns_ = 0;
 };
 
@@ -140,9 +160,9 @@ class ToolbarView : public QToolBar, public ViewOf<Toolbar> {
 // Status bar with panels sized by their texts: each panel is as wide as its text in the bar's font (trailing
 // blanks do not count), an empty one a narrow box, side by side from the left. When the bar is wider than
 // the panels need, the first of the yielding panels takes the rest. When it is narrower, the yielding panels
-// give way in their order, each down to nothing, their texts elided in the middle (whole in the tooltip);
-// only when the other panels alone are wider than the bar are they all cut, in proportion. Panels never
-// overlap.
+// give way, each down to nothing, their texts elided in the middle (whole in the tooltip): first those whose
+// text is long (more than 40 characters), then the others, each group in its order; only when the other
+// panels alone are wider than the bar are they all cut, in proportion. Panels never overlap.
 class StatusBarView : public QStatusBar, public ViewOf<StatusBar> {
   public:
     StatusBarView(StatusBar& control, QWidget* parent);

@@ -52,6 +52,62 @@ TEST(FormStatusWindow, DrawsTheBarOffscreen) {
     EXPECT_EQ(progress.LoadedFormStatus(), nullptr);
 }
 
+// The width of the green bar from the left edge, in pixels.
+int GreenWidth(const QImage& image) {
+    const int y = image.height() / 2;
+    int x = 0;
+    while (x < image.width() && image.pixelColor(x, y) == QColor(6, 176, 37))
+        ++x;
+    return x;
+}
+
+// An import with a quasigeoid model runs several phases in one progress window, each from its first percent
+// to its last: in every phase the bar shows the percentage that its text says.
+TEST(FormStatusWindow, BarShowsThePercentageOfItsTextInEveryPhase) {
+    TestApp();
+    ScriptedServices services;
+    ServicesScope scope(services);
+    MainWindowControls controls;
+    ProgressDisplay progress;
+    progress.createView = CreateFormStatusWindow;
+    StatusAnzeigen(controls, progress);
+    auto* window = dynamic_cast<QWidget*>(progress.LoadedFormStatus()->View());
+    ASSERT_NE(window, nullptr);
+    QWidget* bar = nullptr;
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (!qobject_cast<QLabel*>(child)) bar = child;
+    }
+    ASSERT_NE(bar, nullptr);
+    const QLabel* text = window->findChildren<QLabel*>().front();
+
+    struct Phase {
+        const char* text;
+        int records;
+        int stopAt;  // the record at which the bar is looked at
+    };
+    const Phase kPhases[] = {
+        {" Zeilen eingelesen...", 400, 400},
+        {" Zeilen, Daten bereitstellen...", 400, 252},
+        {" Zeilen, Daten bereitstellen...", 400, 400},
+        {" Zeilen, Geoidundulation zuordnen...", 400, 288},
+        {" Zeilen, Geoidundulation zuordnen...", 400, 400},
+        {" Zeilen exportiert...", 600, 599},  // ends one short of its maximum
+        {" Höhen berechnet...", 200, 3},
+    };
+    int from = 1;
+    for (const Phase& phase : kPhases) {
+        const QString phaseText = QString::fromUtf8(phase.text);
+        for (int i = from; i <= phase.stopAt; ++i)
+            ZeigeFortschritt(progress, i, 0, phase.records, true, phaseText);
+        from = phase.stopAt == phase.records || phase.stopAt == phase.records - 1 ? 1 : phase.stopAt + 1;
+        const int percent = text->text().section(u'%', 0, 0).toInt();
+        ASSERT_TRUE(text->text().endsWith(phaseText)) << text->text().toStdString();
+        EXPECT_NEAR(GreenWidth(bar->grab().toImage()), bar->width() * percent / 100.0, 1.0)
+            << text->text().toStdString();
+    }
+    StatusSchliessen(controls, progress);
+}
+
 TEST(FormStatusWindow, WithoutAViewOnlyTheLogicForm) {
     ScriptedServices services;
     ServicesScope scope(services);

@@ -13,7 +13,9 @@
 #include "foundation/busy.h"
 #include "foundation/pointdb.h"
 #include "platform/db/filelocks.h"
+#include "platform/grid/gridview.h"
 #include "platform/ui/views.h"
+#include "pointfiles/importcompletion.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -26,6 +28,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -552,6 +555,51 @@ TEST_F(MainWindow, StatusTextsOfTheRunsShowWholeAtTheDefaultSize) {
     }
 }
 
+// After an export its list of columns stays in the last panel: a long list gives way to every other text at
+// the default window size, elided, and whole in its tooltip.
+TEST_F(MainWindow, LongExportColumnsGiveWayFirst) {
+    Start();
+    window->resize(TwipsToPixels(kReferenceWidth), TwipsToPixels(kReferenceHeight));
+    // Import in ETRS89, seven-parameter run to Bessel, then two exports.
+    const QStringList kBefore = {"Status  ",
+                                 "...\\Berlin_Lagepunkte.txt  ",
+                                 "Zone: 15  ",
+                                 "Maßstab: 0.9996  ",
+                                 "K0: 500000m  ",
+                                 "Ziel-Zone: 12  ",
+                                 "Ziel-Maßstab: 1  ",
+                                 "Ziel-K0: 4500000m  ",
+                                 "Startsystem: GRS1980 > Zielsystem: Bessel  "};
+    QStringList everyColumn;
+    for (const PointGridColumn& column : PointGridColumns())
+        everyColumn << column.caption;
+    const QString kExports[] = {
+        "Speichern Spalten: Punkt,Code,Ziel-Rechts,Ziel-Hoch,Ziel-Höhe  ",
+        "Speichern Spalten: " + everyColumn.join(u',') + "  ",
+    };
+    StatusBar& bar = form->Controls().xpStatusBar1;
+    for (const QString& exported : kExports) {
+        for (int panel = 1; panel <= 9; ++panel)
+            bar.SetPanelText(panel, kBefore[panel - 1]);
+        bar.SetPanelText(10, exported);
+        QApplication::processEvents();
+        const StatusBarView* view = window->StatusBar();
+        for (int panel = 1; panel <= 9; ++panel) {
+            const QLabel* label = view->Panel(panel);
+            const QString shown = kBefore[panel - 1].trimmed();
+            EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(shown))
+                << "panel " << panel << ": " << shown.toStdString();
+            EXPECT_EQ(label->text(), kBefore[panel - 1]);
+        }
+        const QLabel* columns = view->Panel(10);
+        EXPECT_TRUE(columns->text().startsWith(QStringLiteral("Speichern"))) << columns->text().toStdString();
+        EXPECT_TRUE(columns->text().contains(QChar(0x2026))) << columns->text().toStdString();
+        EXPECT_LE(columns->fontMetrics().horizontalAdvance(columns->text()), columns->contentsRect().width());
+        EXPECT_EQ(columns->toolTip(), exported);
+        EXPECT_LE(columns->geometry().right(), view->width());
+    }
+}
+
 // The drop-down lists of the window show their entries whole, however narrow the box: the parameter sets'
 // names and the quasigeoid models'.
 TEST_F(MainWindow, DropDownListsShowTheirEntriesWhole) {
@@ -575,6 +623,60 @@ TEST_F(MainWindow, DropDownListsShowTheirEntriesWhole) {
         }
         combo->hidePopup();
     }
+}
+
+// The first seven-parameter set with the quasigeoid model: a long name, and a caption longer than the grid.
+void ChooseLongSevenParameterSet(MainWindowControls& c) {
+    c.AuswahlTrafoTyp.Select(1);
+    c.cmbGeoidmodell.SetListIndex(1);
+    c.ComboTrafoPara.SetListIndex(0);
+    QApplication::processEvents();
+}
+
+TEST_F(MainWindow, LongGridCaptionShowsItsStartAndWholeInItsTooltip) {
+    Start();
+    window->resize(TwipsToPixels(kReferenceWidth), TwipsToPixels(kReferenceHeight));
+    MainWindowControls& c = form->Controls();
+    ChooseLongSevenParameterSet(c);
+    const QString caption = c.GridKooDb.GridCaption();
+    ASSERT_TRUE(
+        caption.startsWith(QStringLiteral("Trafo: 7-Parameter: ETRS89 > DHDN Deutschland (EPSG 1776)")))
+        << caption.toStdString();
+    ASSERT_TRUE(caption.endsWith(QStringLiteral("Geoid: EGM96 Deutschland (Näherung)")))
+        << caption.toStdString();
+    const QLabel* label = window->ViewOf(c.GridKooDb)->CaptionLabel();
+    ASSERT_GT(label->fontMetrics().horizontalAdvance(caption), label->contentsRect().width());
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+    EXPECT_TRUE(label->text().startsWith(QStringLiteral("Trafo: 7-Parameter: ")))
+        << label->text().toStdString();
+    EXPECT_TRUE(label->text().contains(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_EQ(label->toolTip(), caption);
+
+    // A caption that fits shows whole, without a tooltip.
+    c.AuswahlTrafoTyp.Select(0);
+    QApplication::processEvents();
+    EXPECT_EQ(label->text(), QStringLiteral("Koordinaten"));
+    EXPECT_TRUE(label->toolTip().isEmpty());
+}
+
+TEST_F(MainWindow, ParameterSetBoxShowsTheStartOfTheNameAndWholeInItsTooltip) {
+    Start();
+    window->resize(TwipsToPixels(kReferenceWidth), TwipsToPixels(kReferenceHeight));
+    MainWindowControls& c = form->Controls();
+    ChooseLongSevenParameterSet(c);
+    auto* combo = qobject_cast<QComboBox*>(window->ControlWidget(QStringLiteral("ComboTrafoPara")));
+    ASSERT_NE(combo, nullptr);
+    combo->hidePopup();
+    QApplication::processEvents();
+    const QString name = QStringLiteral("ETRS89 > DHDN Deutschland (EPSG 1776)");
+    const QLineEdit* edit = combo->lineEdit();
+    ASSERT_EQ(edit->text(), name);
+    ASSERT_GT(edit->fontMetrics().horizontalAdvance(name), edit->contentsRect().width());
+    // The text is drawn from its first character on: the cursor before it sits at the left edge.
+    EXPECT_EQ(edit->cursorPosition(), 0);
+    EXPECT_LE(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(),
+              edit->fontMetrics().horizontalAdvance(u'E'));
+    EXPECT_EQ(combo->toolTip(), name);
 }
 
 TEST_F(MainWindow, HelpAndEndStayAtTheRightEdgeAtEverySize) {

@@ -99,6 +99,28 @@ TEST(QtServices, InputBoxCancelGivesEmptyText) {
     EXPECT_EQ(services.InputBox("Flughöhe über Grund (HGT): ", "Eingabe Flughöhe", "80"), "");
 }
 
+// The prompt for the Meridiankennziffer has a title longer than its text: the box is wide enough for the
+// window system to show the title whole, in a bold title font beside an icon and three buttons.
+TEST(QtServices, InputBoxShowsItsTitleWhole) {
+    App();
+    QtServices services;
+    const QString title = QStringLiteral("Meridiankennziffer MKZ des Startsystems unbestimmt!");
+    int width = 0;
+    int needed = 0;
+    OnNextModal([&](QWidget* modal) {
+        QFont bold = modal->font();
+        bold.setBold(true);
+        constexpr int kIconAndButtons = 4 * 20;
+        needed = QFontMetrics(bold).horizontalAdvance(modal->windowTitle()) + kIconAndButtons;
+        width = modal->width();
+        qobject_cast<QInputDialog*>(modal)->reject();
+    });
+    services.InputBox(QStringLiteral("Vorgabe der Meridiankennziffer\nim Startsystem ETRS89 (GRS1980)\n\n"
+                                     "MKZ/Zone°: 31/3° - 32/9° - 33/15° - 34/21°"),
+                      title, QStringLiteral("33"));
+    EXPECT_GE(width, needed);
+}
+
 TEST(FileListPatterns, StarDotStarMeansEveryFile) {
     EXPECT_EQ(FileListPatterns({QStringLiteral("Geograf (*.*)"), QStringLiteral("*.*")}), QStringList{"*"});
     EXPECT_EQ(FileListPatterns({QStringLiteral("Excel (*.csv)"), QStringLiteral("*.csv")}),
