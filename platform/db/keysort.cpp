@@ -76,8 +76,13 @@ std::size_t TrailingBlank(std::string_view text) {
     return start + length == text.size() && QChar::isSpace(code) ? length : 0;
 }
 
-// The text without the blanks around it.
+// The text without the blanks around it. Aligned point numbers lead with many plain blanks: those are
+// skipped in one tight loop.
 std::string_view Trimmed(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size() && text[start] == ' ')
+        ++start;
+    text.remove_prefix(start);
     while (!text.empty()) {
         const std::size_t blank = LeadingBlank(text);
         if (blank == 0) break;
