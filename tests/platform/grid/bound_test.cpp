@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -359,7 +360,10 @@ TEST(BoundGridTexts, SortAsASurveyorExpects) {
     ASSERT_TRUE(dir.isValid());
     ScriptedServices services;
     ServicesScope scope(services);
-    const QLocale programLocale;
+    struct RestoreLocale {
+        QLocale saved;
+        ~RestoreLocale() { QLocale::setDefault(saved); }
+    } restore;
     int file = 0;
     for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::Swedish, QLocale::Sweden)}) {
         QLocale::setDefault(locale);
@@ -391,7 +395,6 @@ TEST(BoundGridTexts, SortAsASurveyorExpects) {
             database.Close();
         }
     }
-    QLocale::setDefault(programLocale);
 }
 
 // An edit in place writes that field of the record shown in the row, found by its row id whatever the order
