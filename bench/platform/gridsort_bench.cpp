@@ -1,14 +1,16 @@
 // The point grid sorted by one column over a table "Daten" of 2,000,000 points as start-up creates it (40
 // fields, text fields ignoring case, indexes on id and Punkt), and windows of rows after the sort.
-// The table is built once in the temporary folder and kept for later runs.
+// The table is built once in the temporary folder and kept for later runs, in two kinds: point numbers
+// that are numbers, and point numbers with letters ("GP12"), each one a distinct text.
 //
 // Sorting: the grid's sort against bare SQLite ordering the same table on a connection of its own with the
 // engine's cache size, in the same iteration:
-//   floor_ms   "SELECT rowid FROM Daten ORDER BY <column>, rowid" for a text column, and for a column whose
+//   floor_ms   "SELECT rowid FROM Daten NOT INDEXED ORDER BY <column>, rowid" for a text column (the
+//              engine's order ignoring case; the grid's collation is more work), and for a column whose
 //              values read as numbers (the grid orders them by value) "... ORDER BY CAST(<column> AS REAL),
-//              rowid": the same order the grid gives, the fastest way SQLite gives it;
-//   text_ms    "SELECT rowid FROM Daten ORDER BY <column>" as it stands, for information (text order; uses
-//              the index for Punkt).
+//              rowid": a sort of the column, the fastest way SQLite does one;
+//   text_ms    "SELECT rowid FROM Daten ORDER BY <column>" as it stands, for information (text order; reads
+//              the index for Punkt instead of sorting).
 //   x_floor    the grid's time over floor_ms.
 // Windows: 50 rows of every field at the start, the middle and the end, before and after a sort by easting,
 // from cold caches; after_vs_before = the window's time after the sort over its time before.
@@ -42,73 +44,85 @@ double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-QString TablePath() {
-    return QDir::temp().filePath(QStringLiteral("vermalto_bench_daten_sort_2m.mdb"));
+enum class Points { Numbers, Letters };
+
+QString TablePath(Points points) {
+    return QDir::temp().filePath(points == Points::Numbers
+                                     ? QStringLiteral("vermalto_bench_daten_sort_2m.mdb")
+                                     : QStringLiteral("vermalto_bench_daten_sort_2m_gp.mdb"));
 }
 
-// The table as start-up creates it, filled the fastest way: point numbers aligned and scrambled, a code
-// from a few words, and coordinates as an import writes them.
-const QString& Table() {
-    static const QString path = [] {
-        const QString file = TablePath();
-        if (ExistingDatenRows(file.toStdString()) == kRows) return file;
-        QFile::remove(file);
-        const QDir folder(QDir::temp().filePath(QStringLiteral("vermalto_bench_sort")));
-        folder.mkpath(QStringLiteral("."));
-        SharedState state;
-        state.TempVerzeichnis = folder.path() + u'/';
-        PunktDatenbankErzeugen(state);
-        db::CloseAll();
-        QFile::rename(state.PunktDatenbankPfad, file);
+// The table as start-up creates it, filled the fastest way: point numbers aligned and scrambled (with
+// letters in front, as "GP12", for Points::Letters), a code from a few words, and coordinates as an import
+// writes them.
+QString BuildTable(Points points) {
+    const QString file = TablePath(points);
+    if (ExistingDatenRows(file.toStdString()) == kRows) return file;
+    QFile::remove(file);
+    const QDir folder(QDir::temp().filePath(QStringLiteral("vermalto_bench_sort")));
+    folder.mkpath(QStringLiteral("."));
+    SharedState state;
+    state.TempVerzeichnis = folder.path() + u'/';
+    PunktDatenbankErzeugen(state);
+    db::CloseAll();
+    QFile::rename(state.PunktDatenbankPfad, file);
 
-        sqlite3* db = nullptr;
-        sqlite3_open(file.toUtf8().constData(), &db);
-        sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-        QByteArray insert = "INSERT INTO Daten VALUES (";
-        for (int f = 0; f < kFields; ++f)
-            insert += f ? ",?" : "?";
-        insert += ")";
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, insert.constData(), -1, &stmt, nullptr);
-        const char* const codes[] = {"Baum", "mast", "Grenzstein", "HP", "kanal", "Zaun", "Gebäude", "weg"};
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (int i = 0; i < kRows; ++i) {
-            const int number = static_cast<int>((static_cast<long long>(i) * 7919) % kRows) + 1;
-            const QByteArray punkt = QByteArray::number(number).rightJustified(20, ' ');
-            const QByteArray code = QByteArray(codes[number % 8]) + QByteArray::number(number % 97);
-            const QByteArray east = QByteArray::number(32000000.0 + (number * 37 % 100000) * 0.125, 'f', 4);
-            const QByteArray north = QByteArray::number(5600000.0 + (number * 53 % 100000) * 0.25, 'f', 4);
-            const QByteArray height = QByteArray::number((number * 13 % 40000) * 0.01, 'f', 4);
-            const QByteArray rest = QByteArray::number(0.9 + number * 1e-7, 'f', 12);
-            const auto text = [stmt](int field, const QByteArray& value) {
-                sqlite3_bind_text(stmt, field, value.constData(), static_cast<int>(value.size()),
-                                  SQLITE_TRANSIENT);
-            };
-            text(1, punkt);
-            text(2, code);
-            text(3, east);
-            text(4, north);
-            text(5, height);
-            for (int f = 6; f <= 17; ++f)
-                text(f, rest);
-            sqlite3_bind_int(stmt, 39, i + 1);
-            sqlite3_step(stmt);
-            sqlite3_reset(stmt);
-            sqlite3_clear_bindings(stmt);
-        }
-        sqlite3_finalize(stmt);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        return file;
-    }();
-    return path;
+    sqlite3* db = nullptr;
+    sqlite3_open(file.toUtf8().constData(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    QByteArray insert = "INSERT INTO Daten VALUES (";
+    for (int f = 0; f < kFields; ++f)
+        insert += f ? ",?" : "?";
+    insert += ")";
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, insert.constData(), -1, &stmt, nullptr);
+    const char* const codes[] = {"Baum", "mast", "Grenzstein", "HP", "kanal", "Zaun", "Gebäude", "weg"};
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < kRows; ++i) {
+        const int number = static_cast<int>((static_cast<long long>(i) * 7919) % kRows) + 1;
+        const char* const letters[] = {"A", "B", "GP", "HP", "Z"};
+        const QByteArray punkt = (points == Points::Letters ? letters[number % 5] + QByteArray::number(number)
+                                                            : QByteArray::number(number))
+                                     .rightJustified(20, ' ');
+        const QByteArray code = QByteArray(codes[number % 8]) + QByteArray::number(number % 97);
+        const QByteArray east = QByteArray::number(32000000.0 + (number * 37 % 100000) * 0.125, 'f', 4);
+        const QByteArray north = QByteArray::number(5600000.0 + (number * 53 % 100000) * 0.25, 'f', 4);
+        const QByteArray height = QByteArray::number((number * 13 % 40000) * 0.01, 'f', 4);
+        const QByteArray rest = QByteArray::number(0.9 + number * 1e-7, 'f', 12);
+        const auto text = [stmt](int field, const QByteArray& value) {
+            sqlite3_bind_text(stmt, field, value.constData(), static_cast<int>(value.size()),
+                              SQLITE_TRANSIENT);
+        };
+        text(1, punkt);
+        text(2, code);
+        text(3, east);
+        text(4, north);
+        text(5, height);
+        for (int f = 6; f <= 17; ++f)
+            text(f, rest);
+        sqlite3_bind_int(stmt, 39, i + 1);
+        sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return file;
+}
+
+const QString& Table(Points points) {
+    static const QString numbers = BuildTable(Points::Numbers);
+    if (points == Points::Numbers) return numbers;
+    static const QString letters = BuildTable(Points::Letters);
+    return letters;
 }
 
 // The floor: bare SQLite on a read-only connection of its own with the engine's cache size.
 class BareTable {
   public:
-    BareTable() {
-        sqlite3_open_v2(Table().toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    explicit BareTable(Points points) {
+        sqlite3_open_v2(Table(points).toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_exec(db_, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     }
     ~BareTable() { sqlite3_close(db_); }
@@ -135,23 +149,28 @@ std::unique_ptr<DbRowSource> Source(const db::Database& database) {
 }
 
 struct SortCase {
+    const char* label;
     const char* field;
+    Points points;
     bool numbers;  // the grid orders the column's values by value
 };
-const SortCase kCases[] = {{"Punkt", true}, {"sYe", true}, {"C", false}};
+const SortCase kCases[] = {{"Punkt", "Punkt", Points::Numbers, true},
+                           {"sYe", "sYe", Points::Numbers, true},
+                           {"C", "C", Points::Numbers, false},
+                           {"Punkt GP12", "Punkt", Points::Letters, false}};
 
 void BM_SortTwoMillionRows(benchmark::State& state) {
     const SortCase& sortCase = kCases[state.range(0)];
-    state.SetLabel(sortCase.field);
-    const BareTable bare;
-    const db::Database database = db::Database::Open(Table());
+    state.SetLabel(sortCase.label);
+    const BareTable bare(sortCase.points);
+    const db::Database database = db::Database::Open(Table(sortCase.points));
     Grid grid(QStringLiteral("GridKooDb"));
     grid.BindRowSource(Source(database));
     const int column = grid.ColumnIndex(QString::fromLatin1(sortCase.field));
     const QByteArray field(sortCase.field);
     const QByteArray floorSql = sortCase.numbers
                                     ? "SELECT rowid FROM Daten ORDER BY CAST(" + field + " AS REAL), rowid"
-                                    : "SELECT rowid FROM Daten ORDER BY " + field + ", rowid";
+                                    : "SELECT rowid FROM Daten NOT INDEXED ORDER BY " + field + ", rowid";
     const QByteArray textSql = "SELECT rowid FROM Daten ORDER BY " + field;
     grid.SortByColumn(column);  // warms the caches of both connections alike
     benchmark::DoNotOptimize(bare.Order(floorSql).size());
@@ -179,7 +198,7 @@ void BM_SortTwoMillionRows(benchmark::State& state) {
     state.counters["x_floor"] = gridTime / floorTime;
 }
 BENCHMARK(BM_SortTwoMillionRows)
-    ->DenseRange(0, 2)
+    ->DenseRange(0, 3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(4);
@@ -196,7 +215,7 @@ double WindowSeconds(Grid& grid, int first) {
 }
 
 void BM_WindowOf50RowsAfterSort(benchmark::State& state) {
-    const db::Database database = db::Database::Open(Table());
+    const db::Database database = db::Database::Open(Table(Points::Numbers));
     Grid bound(QStringLiteral("GridKooDb"));
     bound.BindRowSource(Source(database));
     Grid sorted(QStringLiteral("GridKooDb"));

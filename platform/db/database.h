@@ -163,9 +163,11 @@ class Recordset {
     std::int64_t RowIdAt(int position) const;
     // Query cursors on a table only: orders the cursor's records anew by one field (0-based). Values that
     // read as numbers (as CDbl reads them, blanks around allowed) come first, by value; the other texts
-    // follow in the engine's text order, no value counting as the empty text. Descending reverses that
-    // order (texts first). Ties keep the order in which the records were added, in both directions. Records
-    // deleted since the cursor was opened keep their order at the end. Reads the field of every record once.
+    // follow as a surveyor expects them, whatever the locale: blanks around them and case ignored, digit
+    // runs by value (A2 before A10), German letters beside their base letter (Ä with A, ß as ss); no value
+    // counts as the empty text. Descending reverses that order (texts first). Ties keep the order in which
+    // the records were added, in both directions. Records deleted since the cursor was opened keep their
+    // order at the end. Reads the field of every record once.
     void SortBy(int field, bool descending = false);
 
     // Fields, by name (ignoring case) or by 0-based number. Reading without a current record fails with

@@ -165,9 +165,9 @@ class Connection {
 void RunWrite(Connection& connection, sqlite3_stmt* statement, Connection::WriteKind kind);
 
 // Orders the row ids of a keyset of `table` (a quoted name) by `field`: values that read as numbers by
-// value, before the other texts in the engine's text order (no value reads as the empty text); descending
-// reverses that order. Ties keep the order of the row ids. Row ids no longer in the table keep their order
-// at the end.
+// value, before the other texts in a German numeric collation ignoring case and the blanks around them (no
+// value reads as the empty text); descending reverses that order. Ties keep the order of the row ids. Row
+// ids no longer in the table keep their order at the end.
 void SortKeyset(Connection& connection, const QString& table, const QString& field,
                 std::vector<std::int64_t>& rowids, bool descending);
 

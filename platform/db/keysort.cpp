@@ -1,16 +1,21 @@
 // Ordering a query cursor's records by one field: one pass over the field and the row ids, keys built from
-// the bytes SQLite hands out (no text object per record), and one sort of small fixed-size keys.
+// the bytes SQLite hands out (no text object per record), a collation key per distinct text, and one sort
+// of small fixed-size keys.
 
 #include "platform/db/internal.h"
 
 #include "base/numtext.h"
 
 #include <QChar>
+#include <QCollator>
+#include <QLocale>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <string_view>
 
 namespace vermalto::db::detail {
@@ -71,9 +76,13 @@ std::size_t TrailingBlank(std::string_view text) {
     return start + length == text.size() && QChar::isSpace(code) ? length : 0;
 }
 
-}  // namespace
-
-bool NumberOfText(std::string_view text, double& value) {
+// The text without the blanks around it. Aligned point numbers lead with many plain blanks: those are
+// skipped in one tight loop.
+std::string_view Trimmed(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size() && text[start] == ' ')
+        ++start;
+    text.remove_prefix(start);
     while (!text.empty()) {
         const std::size_t blank = LeadingBlank(text);
         if (blank == 0) break;
@@ -84,7 +93,13 @@ bool NumberOfText(std::string_view text, double& value) {
         if (blank == 0) break;
         text.remove_suffix(blank);
     }
-    return ReadWholeNumber(text, value);
+    return text;
+}
+
+}  // namespace
+
+bool NumberOfText(std::string_view text, double& value) {
+    return ReadWholeNumber(Trimmed(text), value);
 }
 
 namespace {
@@ -96,43 +111,96 @@ std::uint64_t OrderedBits(double value) {
     return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
 }
 
-unsigned char Fold(unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
-
-struct NumberKey {
-    std::uint64_t bits;
+// A record's place: the number's bits, or the rank of its text among the texts; ties by row id.
+struct SortKey {
+    std::uint64_t order;
     std::int64_t rowid;
 };
 
-// A text: its first eight bytes folded to lower case (ASCII only, as the engine's text order), big-endian,
-// and where its bytes lie in the store.
-struct TextKey {
-    std::uint64_t prefix;
-    std::uint32_t offset;
-    std::uint32_t size;
-    std::int64_t rowid;
-};
-
-std::uint64_t Prefix(const unsigned char* bytes, std::size_t size) {
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        prefix = (prefix << 8) | (i < size ? Fold(bytes[i]) : 0u);
-    return prefix;
-}
-
-// The texts in the engine's order: byte by byte with ASCII letters folded, a text before its extensions.
-int CompareTexts(const TextKey& a, const TextKey& b, const std::string& store) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-    const std::size_t common = std::min(a.size, b.size);
-    const auto* x = reinterpret_cast<const unsigned char*>(store.data()) + a.offset;
-    const auto* y = reinterpret_cast<const unsigned char*>(store.data()) + b.offset;
-    for (std::size_t i = std::min<std::size_t>(8, common); i < common; ++i) {
-        const unsigned char fx = Fold(x[i]);
-        const unsigned char fy = Fold(y[i]);
-        if (fx != fy) return fx < fy ? -1 : 1;
+// The distinct texts of a pass (blanks around them removed), each stored once: point numbers are mostly
+// distinct, codes repeat, and a collation key is built once per distinct text.
+class DistinctTexts {
+  public:
+    // The text's number among the distinct texts, adding it when it is new.
+    std::uint32_t Add(std::string_view text) {
+        if (2 * (spans_.size() + 1) > slots_.size()) Grow();
+        const std::size_t hash = std::hash<std::string_view>{}(text);
+        std::size_t slot = hash & (slots_.size() - 1);
+        while (slots_[slot] != kEmpty) {
+            const Span& span = spans_[slots_[slot]];
+            if (span.hash == hash && Text(span) == text) return slots_[slot];
+            slot = (slot + 1) & (slots_.size() - 1);
+        }
+        if (store_.size() + text.size() > std::numeric_limits<std::uint32_t>::max())
+            throw Error::Engine(7, QStringLiteral("Nicht genügend Speicher."));
+        const auto number = static_cast<std::uint32_t>(spans_.size());
+        spans_.push_back(
+            {hash, static_cast<std::uint32_t>(store_.size()), static_cast<std::uint32_t>(text.size())});
+        store_.append(text);
+        slots_[slot] = number;
+        return number;
     }
-    return a.size == b.size ? 0 : (a.size < b.size ? -1 : 1);
+
+    std::size_t Count() const { return spans_.size(); }
+    std::string_view Text(std::uint32_t number) const { return Text(spans_[number]); }
+
+  private:
+    struct Span {
+        std::size_t hash;
+        std::uint32_t offset;
+        std::uint32_t size;
+    };
+    static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+
+    std::string_view Text(const Span& span) const {
+        return std::string_view(store_).substr(span.offset, span.size);
+    }
+
+    void Grow() {
+        slots_.assign(std::max<std::size_t>(1024, 2 * slots_.size()), kEmpty);
+        for (std::uint32_t number = 0; number < spans_.size(); ++number) {
+            std::size_t slot = spans_[number].hash & (slots_.size() - 1);
+            while (slots_[slot] != kEmpty)
+                slot = (slot + 1) & (slots_.size() - 1);
+            slots_[slot] = number;
+        }
+    }
+
+    std::string store_;
+    std::vector<Span> spans_;
+    std::vector<std::uint32_t> slots_;
+};
+
+// The rank of each distinct text in the order a surveyor expects: German letters beside their base letter,
+// case ignored, digit runs by value (A2 before A10). Equal texts in that order share a rank. The collation
+// is fixed, whatever locale the program or its environment set.
+std::vector<std::uint32_t> TextRanks(const DistinctTexts& texts) {
+    QCollator collator(QLocale(QLocale::German, QLocale::Germany));
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text;  // reused: the only allocations per text are the collator's key
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(texts.Count());
+    for (std::uint32_t number = 0; number < texts.Count(); ++number) {
+        const std::string_view bytes = texts.Text(number);
+        text.resize(static_cast<qsizetype>(bytes.size()));
+        const QChar* end = decoder.appendToBuffer(text.data(), QByteArrayView(bytes.data(), bytes.size()));
+        text.truncate(end - text.constData());
+        keys.push_back(collator.sortKey(text));
+    }
+
+    std::vector<std::uint32_t> order(texts.Count());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(),
+              [&keys](std::uint32_t a, std::uint32_t b) { return keys[a].compare(keys[b]) < 0; });
+    std::vector<std::uint32_t> ranks(texts.Count());
+    std::uint32_t rank = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && keys[order[i - 1]].compare(keys[order[i]]) != 0) ++rank;
+        ranks[order[i]] = rank;
+    }
+    return ranks;
 }
 
 // The row ids of a keyset: which of them a pass met.
@@ -192,44 +260,42 @@ class Members {
 void SortKeyset(Connection& connection, const QString& table, const QString& field,
                 std::vector<std::int64_t>& rowids, bool descending) {
     Members members(rowids);
-    std::vector<NumberKey> numbers;
-    std::vector<TextKey> texts;
-    std::string store;
+    std::vector<SortKey> numbers;
+    std::vector<SortKey> texts;  // order: the number of the distinct text, then its rank
+    DistinctTexts distinct;
     numbers.reserve(rowids.size());
-    texts.reserve(rowids.size());
 
     const QString sql =
         QStringLiteral("SELECT rowid, ") + QuoteName(field) + QStringLiteral(" FROM ") + table;
     Statement statement = connection.Acquire(sql);
     sqlite3_stmt* s = statement.get();
     int code;
-    while ((code = sqlite3_step(s)) == SQLITE_ROW) {
-        const std::int64_t rowid = sqlite3_column_int64(s, 0);
-        if (!members.Meet(rowid)) continue;
-        switch (sqlite3_column_type(s, 1)) {
-            case SQLITE_INTEGER:
-            case SQLITE_FLOAT:
-                numbers.push_back({OrderedBits(sqlite3_column_double(s, 1)), rowid});
+    try {
+        while ((code = sqlite3_step(s)) == SQLITE_ROW) {
+            const std::int64_t rowid = sqlite3_column_int64(s, 0);
+            if (!members.Meet(rowid)) continue;
+            switch (sqlite3_column_type(s, 1)) {
+                case SQLITE_INTEGER:
+                case SQLITE_FLOAT:
+                    numbers.push_back({OrderedBits(sqlite3_column_double(s, 1)), rowid});
+                    continue;
+                default:
+                    break;
+            }
+            // Text, a blob or no value (which reads as the empty text).
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(s, 1));
+            const std::string_view text =
+                Trimmed({bytes, static_cast<std::size_t>(sqlite3_column_bytes(s, 1))});
+            double value = 0;
+            if (!text.empty() && ReadWholeNumber(text, value)) {
+                numbers.push_back({OrderedBits(value), rowid});
                 continue;
-            default:
-                break;
+            }
+            texts.push_back({distinct.Add(text), rowid});
         }
-        // Text, a blob or no value (which reads as the empty text).
-        const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(s, 1));
-        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(s, 1));
-        const std::string_view text(reinterpret_cast<const char*>(bytes), size);
-        double value = 0;
-        if (size > 0 && NumberOfText(text, value)) {
-            numbers.push_back({OrderedBits(value), rowid});
-            continue;
-        }
-        if (store.size() + size > std::numeric_limits<std::uint32_t>::max()) {
-            connection.Release(sql, std::move(statement));
-            throw Error::Engine(7, QStringLiteral("Nicht genügend Speicher."));
-        }
-        texts.push_back({Prefix(bytes, size), static_cast<std::uint32_t>(store.size()),
-                         static_cast<std::uint32_t>(size), rowid});
-        store.append(text);
+    } catch (...) {
+        connection.Release(sql, std::move(statement));
+        throw;
     }
     if (code != SQLITE_DONE) {
         const Error error = SqliteError(connection.handle(), code);
@@ -238,43 +304,41 @@ void SortKeyset(Connection& connection, const QString& table, const QString& fie
     }
     connection.Release(sql, std::move(statement));
 
-    // Ties keep the order of the table (the row id) in both directions.
-    if (descending) {
-        std::sort(numbers.begin(), numbers.end(), [](const NumberKey& a, const NumberKey& b) {
-            return a.bits != b.bits ? a.bits > b.bits : a.rowid < b.rowid;
-        });
-        std::sort(texts.begin(), texts.end(), [&store](const TextKey& a, const TextKey& b) {
-            const int order = CompareTexts(a, b, store);
-            return order != 0 ? order > 0 : a.rowid < b.rowid;
-        });
-    } else {
-        std::sort(numbers.begin(), numbers.end(), [](const NumberKey& a, const NumberKey& b) {
-            return a.bits != b.bits ? a.bits < b.bits : a.rowid < b.rowid;
-        });
-        std::sort(texts.begin(), texts.end(), [&store](const TextKey& a, const TextKey& b) {
-            const int order = CompareTexts(a, b, store);
-            return order != 0 ? order < 0 : a.rowid < b.rowid;
-        });
+    if (!texts.empty()) {
+        const std::vector<std::uint32_t> ranks = TextRanks(distinct);
+        for (SortKey& key : texts)
+            key.order = ranks[key.order];
     }
+
+    // Ties keep the order of the table (the row id) in both directions.
+    const auto sort = [descending](std::vector<SortKey>& keys) {
+        if (descending) {
+            std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+                return a.order != b.order ? a.order > b.order : a.rowid < b.rowid;
+            });
+        } else {
+            std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+                return a.order != b.order ? a.order < b.order : a.rowid < b.rowid;
+            });
+        }
+    };
+    sort(numbers);
+    sort(texts);
 
     // Numbers before texts, reversed as a whole when descending; records of the keyset that the pass did
     // not meet (deleted since) keep their order behind them.
     std::vector<std::int64_t> order;
     order.reserve(rowids.size());
-    const auto addNumbers = [&] {
-        for (const NumberKey& key : numbers)
-            order.push_back(key.rowid);
-    };
-    const auto addTexts = [&] {
-        for (const TextKey& key : texts)
+    const auto add = [&order](const std::vector<SortKey>& keys) {
+        for (const SortKey& key : keys)
             order.push_back(key.rowid);
     };
     if (descending) {
-        addTexts();
-        addNumbers();
+        add(texts);
+        add(numbers);
     } else {
-        addNumbers();
-        addTexts();
+        add(numbers);
+        add(texts);
     }
     if (order.size() < rowids.size()) {
         for (const std::int64_t rowid : rowids)

@@ -218,9 +218,11 @@ class Grid : public Control {
 
     // --- sorting (bound mode) ---
     // Sorts the display of a bound grid by a column: values that read as numbers by value, before the other
-    // texts, which compare ignoring the case of ASCII letters; descending reverses that order. Ties keep the
-    // order of the table. Only the display changes: the table keeps its stored order. The current row, the
-    // check marks and the selected rows stay with their records. Shows the wait cursor while it sorts.
+    // texts, which sort as a surveyor expects: blanks around them and case ignored, digit runs by value
+    // (A2 before A10), German letters beside their base letter (Ä with A, Ö with O, Ü with U, ß as ss);
+    // descending reverses that order. Ties keep the order of the table. Only the display changes: the table
+    // keeps its stored order. The current row, the check marks and the selected rows stay with their
+    // records. Shows the wait cursor while it sorts.
     // False when the grid is not bound or its source cannot sort; the order then stays.
     bool SortByColumn(int column, bool descending = false);
     // The column operation by key: sorts ascending by that column.

@@ -1,10 +1,13 @@
 // A query cursor ordered anew by one field: numbers by value before texts, checked against independent
-// oracles: the program's own number reading (CDbl) for which texts are numbers and their values, and
-// SQLite's ORDER BY on the engine's text fields for the order of the texts.
+// oracles: the program's own number reading (CDbl) for which texts are numbers and their values, and a
+// German numeric collator's comparison of the texts without the blanks around them (not its sort keys)
+// for the order of the texts.
 
 #include "base/numtext.h"
 #include "dbtest.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
@@ -90,10 +93,10 @@ class SortByField : public DbTest {
     }
 
     // The expected order: numbers as CDbl reads them (a number too large counts as infinite), by value,
-    // then the texts in SQLite's own order of the field; ties by id (the order of addition).
+    // then the texts in the collator's order; ties by id (the order of addition).
     std::vector<int> OracleOrder(bool descending) {
         std::vector<std::pair<double, int>> numbers;
-        QStringList textIds;
+        std::vector<int> texts;
         for (std::size_t i = 0; i < kValues.size(); ++i) {
             const int id = static_cast<int>(i) + 1;
             const QString text = kValues[i].value_or(QString());
@@ -104,20 +107,23 @@ class SortByField : public DbTest {
                     const double infinity = std::numeric_limits<double>::infinity();
                     numbers.push_back({text.trimmed().startsWith(u'-') ? -infinity : infinity, id});
                 } else {
-                    textIds << QString::number(id);
+                    texts.push_back(id);
                 }
             }
         }
         std::stable_sort(numbers.begin(), numbers.end(), [descending](const auto& a, const auto& b) {
             return descending ? a.first > b.first : a.first < b.first;
         });
-        std::vector<int> texts;
-        Recordset sorted = database_.OpenRecordset(
-            QStringLiteral("SELECT DISTINCT id, ifnull(Wert, '') AS w FROM Daten WHERE id IN (%1) "
-                           "ORDER BY w COLLATE NOCASE %2, id")
-                .arg(textIds.join(u','), descending ? QStringLiteral("DESC") : QString()));
-        for (const QStringList& row : sorted.ReadTexts(0, sorted.RecordCount()))
-            texts.push_back(row[0].toInt());
+        QCollator collator(QLocale(QLocale::German, QLocale::Germany));
+        collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        const auto textOf = [](int id) {
+            return kValues[static_cast<std::size_t>(id) - 1].value_or(QString()).trimmed();
+        };
+        std::stable_sort(texts.begin(), texts.end(), [&](int a, int b) {
+            const int order = collator.compare(textOf(a), textOf(b));
+            return descending ? order > 0 : order < 0;
+        });
         std::vector<int> order;
         const auto append = [&order](const auto& ids) { order.insert(order.end(), ids.begin(), ids.end()); };
         std::vector<int> numberIds;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -323,6 +324,77 @@ TEST_F(BoundGrid, AHeaderClickSortsOnlyWhenAllowed) {
     list.SetAutoSort(true);
     EXPECT_FALSE(list.SortByColumn(1));
     EXPECT_EQ(list.CellText(1, 1), "b");
+}
+
+// A header click orders texts as a surveyor expects: the blanks around them and case ignored, digit runs
+// by value, German letters beside their base letter (ß as ss); numbers still lead, ties keep the table's
+// order in both directions. The order is the same whatever locale the program runs with (the program's
+// own is C; Swedish would put Ö after Z).
+TEST(BoundGridTexts, SortAsASurveyorExpects) {
+    struct Case {
+        const char* field;
+        QStringList stored;  // in the table's order
+        QStringList ascending;
+        QStringList descending;
+    };
+    const auto aligned = [](const QStringList& points) {
+        QStringList stored;
+        for (const QString& point : points)
+            stored << point.rightJustified(20, u' ');
+        return stored;
+    };
+    const Case cases[] = {
+        {"Punkt",
+         aligned({"Z1", "10", "GP12", "A10", "HP3", "9", "B2", "A2"}),
+         {"9", "10", "A2", "A10", "B2", "GP12", "HP3", "Z1"},
+         {"Z1", "HP3", "GP12", "B2", "A10", "A2", "10", "9"}},
+        {"C",
+         {"Zaun", "Öffnung", " baum ", "Ecke", "Straße", "apfel", "Übergang", "Mauer", "Strassenecke",
+          "Schacht", "Baum"},
+         {"apfel", "baum", "Baum", "Ecke", "Mauer", "Öffnung", "Schacht", "Straße", "Strassenecke",
+          "Übergang", "Zaun"},
+         {"Zaun", "Übergang", "Strassenecke", "Straße", "Schacht", "Öffnung", "Mauer", "Ecke", "baum", "Baum",
+          "apfel"}},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ScriptedServices services;
+    ServicesScope scope(services);
+    struct RestoreLocale {
+        QLocale saved;
+        ~RestoreLocale() { QLocale::setDefault(saved); }
+    } restore;
+    int file = 0;
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::Swedish, QLocale::Sweden)}) {
+        QLocale::setDefault(locale);
+        for (const Case& sortCase : cases) {
+            SCOPED_TRACE(sortCase.field);
+            SCOPED_TRACE(locale.name().toStdString());
+            db::Database database =
+                db::Database::Create(dir.filePath(QStringLiteral("sort%1.mdb").arg(++file)));
+            database.CreateTable("Daten", {"Punkt", db::FieldType::Text});
+            database.AddField("Daten", {"C", db::FieldType::Text});
+            for (const QString& value : sortCase.stored)
+                database.Execute(QStringLiteral("INSERT INTO Daten (%1) VALUES (?)").arg(sortCase.field),
+                                 {value});
+            Grid grid("GridKooDb");
+            grid.BindRowSource(std::make_unique<DbRowSource>(database, "Daten"));
+            grid.SetAutoSort(true);
+            const auto shown = [&grid, &sortCase] {
+                QStringList column;
+                for (int row = 1; row <= grid.RowCount(); ++row)
+                    column << grid.CellText(row, QString::fromLatin1(sortCase.field)).trimmed();
+                return column.join(u", ").toStdString();
+            };
+            grid.ColumnHeaderClick(grid.ColumnIndex(QString::fromLatin1(sortCase.field)));
+            EXPECT_EQ(shown(), sortCase.ascending.join(u", ").toStdString());
+            grid.ColumnHeaderClick(grid.ColumnIndex(QString::fromLatin1(sortCase.field)));
+            EXPECT_TRUE(grid.SortDescending());
+            EXPECT_EQ(shown(), sortCase.descending.join(u", ").toStdString());
+            grid.Unbind();
+            database.Close();
+        }
+    }
 }
 
 // An edit in place writes that field of the record shown in the row, found by its row id whatever the order
