@@ -14,6 +14,15 @@
 namespace vermalto {
 namespace {
 
+// The progress window's bar: its one child that is no label.
+QWidget* ProgressBarOf(QWidget& window) {
+    QWidget* bar = nullptr;
+    for (QWidget* child : window.findChildren<QWidget*>()) {
+        if (!qobject_cast<QLabel*>(child)) bar = child;
+    }
+    return bar;
+}
+
 TEST(FormStatusWindow, DrawsTheBarOffscreen) {
     TestApp();
     ScriptedServices services;
@@ -37,10 +46,7 @@ TEST(FormStatusWindow, DrawsTheBarOffscreen) {
     EXPECT_EQ(labels[1]->text(), QStringLiteral("Bitte haben Sie einen Augenblick Geduld..."));
 
     // The bar: green over the left half, white beyond.
-    QWidget* bar = nullptr;
-    for (QWidget* child : window->findChildren<QWidget*>()) {
-        if (!qobject_cast<QLabel*>(child)) bar = child;
-    }
+    QWidget* bar = ProgressBarOf(*window);
     ASSERT_NE(bar, nullptr);
     const QImage image = bar->grab().toImage();
     const int y = image.height() / 2;
@@ -73,10 +79,7 @@ TEST(FormStatusWindow, BarShowsThePercentageOfItsTextInEveryPhase) {
     StatusAnzeigen(controls, progress);
     auto* window = dynamic_cast<QWidget*>(progress.LoadedFormStatus()->View());
     ASSERT_NE(window, nullptr);
-    QWidget* bar = nullptr;
-    for (QWidget* child : window->findChildren<QWidget*>()) {
-        if (!qobject_cast<QLabel*>(child)) bar = child;
-    }
+    QWidget* bar = ProgressBarOf(*window);
     ASSERT_NE(bar, nullptr);
     const QLabel* text = window->findChildren<QLabel*>().front();
 
