@@ -79,7 +79,7 @@ enum class Rollback {
     // In a journal file beside the database ("<file>-journal", with the database file's permissions): after
     // a failed write the file is exactly as it was before the failed commit, at once or, while writing still
     // fails, as soon as it works again (at the latest when the file is next opened). For files that hold the
-    // user's work.
+    // user's work. While the engine has such a file open, no other connection can read or write it.
     OnDisk,
 };
 
