@@ -129,11 +129,14 @@ bool Convert(const QString& path, const QString& outputPath, Repairs repairs) {
     }
     QFile work(workPath);
     Outcome outcome = Outcome::Failed;
-    if (work.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Readable by its owner only until it takes its place: it holds the file's content.
+    if (work.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         outcome = ConvertInto(source, work, repairs);
         work.close();
     }
-    if (outcome == Outcome::Converted) work.setPermissions(source.permissions());
+    if (outcome == Outcome::Converted)
+        work.setPermissions(QFileInfo::exists(target) ? QFile::permissions(target) : source.permissions());
     source.close();
     if (outcome == Outcome::Converted &&
         std::rename(QFile::encodeName(workPath).constData(), QFile::encodeName(target).constData()) == 0) {

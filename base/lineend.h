@@ -17,7 +17,9 @@ namespace vermalto {
 // Every LF becomes CR LF, then every pair of CR characters (left to right, without overlap) becomes one CR.
 // The result goes to `outputPath` when one is given, otherwise it replaces the file itself. True when the
 // file was converted; false, without a message, when the file holds a CR LF pair (nothing is written then,
-// not even to `outputPath`), is missing (no file is created) or any step fails.
+// not even to `outputPath`), is missing (no file is created) or any step fails. The result keeps the
+// permissions of the file it replaces (the file itself, or an existing `outputPath`); a new `outputPath`
+// takes the file's. Until then it is readable by its owner only.
 bool ConvertLfToCrLf(const QString& path, const QString& outputPath = {});
 // The same, and every end-of-file mark 0x1A removed as RepariereUmlaute removes it, but nothing else
 // repaired: for text whose code page is known (UTF-8).

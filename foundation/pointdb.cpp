@@ -20,7 +20,8 @@ QString CreatePointDatabaseFile(const QString& folder, const QString& stamp, db:
         const QString path = number == 1 ? stem + QStringLiteral(".mdb")
                                          : stem + u'_' + QString::number(number) + QStringLiteral(".mdb");
         try {
-            database = db::Database::Create(path);
+            // The table holds the user's work: a failed write must never cost it.
+            database = db::Database::Create(path, db::Rollback::OnDisk);
             return path;
         } catch (const Error& failure) {
             if (failure.kind() != ErrorKind::EngineError || failure.number() != kDatabaseExists ||

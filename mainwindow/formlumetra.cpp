@@ -14,6 +14,7 @@
 #include "mainwindow/version.h"
 #include "mainwindow/zonebuttons.h"
 #include "platform/db/filelocks.h"
+#include "pointfiles/importfilechoice.h"
 #include "runs/heights/quasigeoid.h"
 #include "runs/runstart.h"
 
@@ -192,6 +193,7 @@ void FormLumetra::Form_Load() {
         },
         skipped);
     Attempt([&] { db::DeleteUnheldFiles(s.TempVerzeichnis, QStringLiteral("tmp_dao_vermalto")); }, skipped);
+    Attempt([&] { RemoveLeftoverWorkingCopies(s.TempVerzeichnis); }, skipped);
     Attempt([&] { s.DatenVerzeichnis = NormalizeVBoxPath(settings_.programFolder) + kDataFolderName + u'/'; },
             skipped);
     Attempt(

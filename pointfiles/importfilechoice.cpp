@@ -3,10 +3,12 @@
 #include "pointfiles/importclean.h"
 
 #include "base/codec.h"
+#include "base/errors.h"
 #include "base/files.h"
 #include "base/lineend.h"
 #include "base/services.h"
 #include "base/text.h"
+#include "platform/db/filelocks.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -93,14 +95,22 @@ bool CopyWithUtf8Repair(const QString& source, const QString& target, QString& f
     return CopyConverting(source, target, false, repair, failure);
 }
 
-// A new, empty file of a unique name in the folder; "" when none can be made.
+// A new, empty file of a unique name in the folder, readable by its owner only and held; "" when none can
+// be made.
 QString NewWorkingCopyPath(const QString& folder, QString& failure) {
-    QTemporaryFile file(folder + QStringLiteral("vermalto_import_XXXXXX"));
+    QTemporaryFile file(folder + kImportWorkingCopyPrefix + QStringLiteral("XXXXXX"));
     file.setAutoRemove(false);
+    // The user's file is not at fault: say where the copy could not be made.
+    const QString where = QStringLiteral("Arbeitskopie im Ordner ") + folder + QStringLiteral(": ");
     if (!file.open()) {
-        // The user's file is not at fault: say where the copy could not be made.
-        failure =
-            QStringLiteral("Arbeitskopie im Ordner ") + folder + QStringLiteral(": ") + file.errorString();
+        failure = where + file.errorString();
+        return {};
+    }
+    try {
+        db::HoldFile(file.fileName());
+    } catch (const Error& error) {
+        failure = where + error.description();
+        file.remove();
         return {};
     }
     return file.fileName();
@@ -150,6 +160,31 @@ bool MakeWorkingCopy(const QString& source, const QString& copy, QString& failur
     return !NeedsUtf8Repair(copy) || CopyWithUtf8Repair(copy, copy, failure);
 }
 
+// Makes the working copy in a draft beside `copy` that takes its place once it is complete. Meanwhile the
+// held `copy` keeps the draft and the converters' work files (their names continue its name) from another
+// instance's clean-up; the draft exists before the converters write it, so that they keep its permissions.
+bool MakeHeldWorkingCopy(const QString& source, const QString& copy, QString& failure) {
+    const QString draft = copy + QStringLiteral(".part");
+    QFile created(draft);
+    if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        failure = created.errorString();
+        return false;
+    }
+    created.close();
+    try {
+        if (MakeWorkingCopy(source, draft, failure)) {
+            db::HoldFile(draft);
+            db::ReplaceDatabaseFile(draft, copy);
+            return true;
+        }
+    } catch (const Error& error) {
+        failure = error.description();
+    }
+    Attempt([&] { db::DeleteDatabaseFile(draft); });
+    return false;
+}
+
 // Steps 1 to 3 of the choice: the parameter-set list's text, the dialog's filters, the dialog. True when a
 // file was confirmed.
 bool ShowImportDialog(MainWindowControls& c) {
@@ -162,16 +197,21 @@ bool ShowImportDialog(MainWindowControls& c) {
 }  // namespace
 
 void RemoveImportWorkingCopy(SharedState& state) {
-    if (!state.ImportArbeitsDatei.isEmpty()) QFile::remove(state.ImportArbeitsDatei);
+    if (!state.ImportArbeitsDatei.isEmpty())
+        Attempt([&] { db::DeleteDatabaseFile(state.ImportArbeitsDatei); });
     state.ImportArbeitsDatei.clear();
+}
+
+int RemoveLeftoverWorkingCopies(const QString& folder) {
+    return db::DeleteUnheldFiles(folder, kImportWorkingCopyPrefix);
 }
 
 QString ImportWorkingCopy(const QString& source, const QString& folder) {
     if (!FileExists(source)) return {};
     QString failure;
     const QString copy = NewWorkingCopyPath(folder, failure);
-    if (!copy.isEmpty() && MakeWorkingCopy(source, copy, failure)) return copy;
-    if (!copy.isEmpty()) QFile::remove(copy);
+    if (!copy.isEmpty() && MakeHeldWorkingCopy(source, copy, failure)) return copy;
+    if (!copy.isEmpty()) Attempt([&] { db::DeleteDatabaseFile(copy); });
     CurrentServices().MsgBox(QStringLiteral("Fehler: [") + failure +
                                  QStringLiteral("] in Datei-Funktion [ASCII>UNIX] Datei ") + source +
                                  QStringLiteral(" !"),

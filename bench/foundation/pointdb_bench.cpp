@@ -8,17 +8,24 @@
 //      record.
 //   3. Sorted windows: "SELECT * FROM Daten ORDER BY Punkt" opened once, then windows of 50 rows with all 40
 //      fields read as text at positions spread over the whole table, the way a bound grid reads them.
-// The benchmarks run in this order; the walk works on the first table, the windows on the scattered one.
+//   4. Edits: 2,000 cells of the point grid (bound to "Daten" in Punkt order, as after an import) edited one
+//      by one through the grid's row source (DbRowSource::WriteText), each committed at once, at rows spread
+//      over the whole table.
+// The benchmarks run in this order; the walk works on the first table, the windows and the edits on the
+// scattered one.
 //
 // The floor of each is bare SQLite through its C API on the same rows in the same run: a file with the same
 // schema (copied from the point database), page size and pragmas, prepared statements and texts already in
 // UTF-8. Append inserts the same 40 values in one transaction; rewrite walks in rowid order and updates the
 // same 18 distinct fields with the values the program leaves, committing every 1024 records; the windows
-// read the program's own file by rowids collected in Punkt order.
+// read the program's own file by rowids collected in Punkt order; the edits update the same field of the same
+// records by rowid, each in a transaction of its own, in a copy of the program's file. The floor's file keeps
+// the engine's former settings for its temporary databases: the journal in memory, no waiting for the disk.
 // Figures: records per second of the program and of the floor, and `rate_vs_floor` = the program's rate over
 // the floor's, from CPU time (steadier on a shared machine; `rate_vs_floor_wall` from elapsed time) (1, 2);
-// the slowest and the mean window and `time_vs_floor` = the program's time over the floor's (3); the peak
-// resident memory of the program's part. Run with --benchmark_repetitions=3 for several figures.
+// the slowest and the mean window and `time_vs_floor` = the program's time over the floor's (3); edits per
+// second and `rate_vs_floor` as for 1 and 2, the shortest of three turns each (4); the peak resident memory
+// of the program's part. Run with --benchmark_repetitions=3 for several figures.
 
 #include "base/numtext.h"
 #include "bench/support/memory.h"
@@ -29,6 +36,7 @@
 #include "foundation/pointdb.h"
 #include "foundation/sharedstate.h"
 #include "platform/db/filelocks.h"
+#include "platform/grid/dbrowsource.h"
 
 #include <QDir>
 #include <QFile>
@@ -528,10 +536,85 @@ void BM_SortedWindows(benchmark::State& state) {
     state.counters["open_vs_floor"] = program.open / floor.open;
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// 4. Edits
+
+constexpr int kEdits = 2000;
+constexpr int kEditTurns = 3;
+constexpr int kEditedField = 2;  // sYe
+
+// Rows spread over the whole table, in no order.
+std::vector<int> EditedRows(int rows) {
+    std::vector<int> positions;
+    std::uint64_t seed = 4711;
+    for (int i = 0; i < kEdits; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        positions.push_back(static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(rows)));
+    }
+    return positions;
+}
+
+Span FloorEdits(BareDatabase& database, const std::vector<std::int64_t>& rowids, const FieldPools& pools,
+                int turn) {
+    const Statement update = database.Prepare("UPDATE Daten SET " + Quoted(kDatenFields[kEditedField].name) +
+                                              " = ?1 WHERE rowid = ?2");
+    sqlite3_stmt* const u = update.get();
+    const Stopwatch stopwatch;
+    for (std::size_t i = 0; i < rowids.size(); ++i) {
+        const std::string& text = pools.Utf8At(kEditedField, static_cast<int>(i) + turn);
+        sqlite3_bind_text(u, 1, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(u, 2, rowids[i]);
+        database.Step(u, SQLITE_DONE);
+        if (sqlite3_changes(database.get()) != 1) database.Fail("no record edited");
+        sqlite3_reset(u);
+    }
+    return stopwatch.Elapsed();
+}
+
+void BM_EditCells(benchmark::State& state) {
+    const FieldPools pools(3);
+    const std::string floorPath = FloorPath("floor_edits.db");
+    std::remove(floorPath.c_str());
+    if (!QFile::copy(PointDatabasePath(), QString::fromStdString(floorPath)))
+        throw std::runtime_error("cannot copy the point database for the floor");
+    Span program{1e9, 1e9};
+    Span floor{1e9, 1e9};
+    for (auto _ : state) {
+        db::Database database = db::Database::Open(PointDatabasePath());
+        DbRowSource grid(database, QStringLiteral("Daten"), QStringLiteral("Punkt"));
+        if (!grid.Ok()) throw std::runtime_error(grid.ErrorText().toStdString());
+        const std::vector<int> rows = EditedRows(grid.RowCount());
+        std::vector<std::int64_t> rowids;
+        for (const int row : rows)
+            rowids.push_back(grid.RowKey(row));
+        BareDatabase floorDatabase = OpenFloor(floorPath);
+        QString error;
+        for (int turn = 0; turn < kEditTurns; ++turn) {
+            const Stopwatch stopwatch;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                if (!grid.WriteText(rows[i], kEditedField, pools.At(kEditedField, static_cast<int>(i) + turn),
+                                    error))
+                    throw std::runtime_error(error.toStdString());
+            }
+            program = Shortest(program, stopwatch.Elapsed());
+            floor = Shortest(floor, FloorEdits(floorDatabase, rowids, pools, turn));
+        }
+        grid.Detach();
+        database.Close();
+        state.SetIterationTime(program.wall);
+    }
+    std::remove(floorPath.c_str());
+    state.counters["edits_per_s"] = kEdits / program.wall;
+    state.counters["floor_edits_per_s"] = kEdits / floor.wall;
+    state.counters["rate_vs_floor"] = floor.cpu / program.cpu;
+    state.counters["rate_vs_floor_wall"] = floor.wall / program.wall;
+}
+
 BENCHMARK(BM_Append)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkAndRewrite)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Append)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortedWindows)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditCells)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vermalto

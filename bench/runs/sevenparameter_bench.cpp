@@ -132,11 +132,15 @@ class Program {
     // The floor: the same walk and the same writes in bare SQLite on the same file, the texts taken from
     // `pools`.
     Span Floor(const bare::Pools& pools, double& sum) {
+        const PointTableLent lent(c, state);
         return bare::TimedPoolWalks(Path(), {{kStartFields, kTargetFields, pools}}, sum);
     }
 
     // Texts the run wrote into the first records, per target field.
-    bare::Pools TargetPools() { return bare::FirstTextsOf(Path(), kTargetFields, kPool); }
+    bare::Pools TargetPools() {
+        const PointTableLent lent(c, state);
+        return bare::FirstTextsOf(Path(), kTargetFields, kPool);
+    }
 
     std::string Path() const { return QFile::encodeName(state.PunktDatenbankPfad).toStdString(); }
 

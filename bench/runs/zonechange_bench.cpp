@@ -73,11 +73,15 @@ class Program {
 
     // The floor: the same reads and writes in bare SQLite on the same file, the texts taken from `pools`.
     Span Floor(const bare::Pools& pools, double& sum) {
+        const PointTableLent lent(c, state);
         return bare::TimedPoolWalks(Path(), {{kReads, kWrites, pools}}, sum);
     }
 
     // Texts the zone change wrote into the first records, per written field.
-    bare::Pools Pools() { return bare::FirstTextsOf(Path(), kWrites, kPool); }
+    bare::Pools Pools() {
+        const PointTableLent lent(c, state);
+        return bare::FirstTextsOf(Path(), kWrites, kPool);
+    }
 
     std::string Path() const { return QFile::encodeName(state.PunktDatenbankPfad).toStdString(); }
 

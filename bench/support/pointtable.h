@@ -40,6 +40,27 @@ inline void BindPointGrid(MainWindowControls& c, SharedState& state) {
                                                             QStringLiteral("Punkt")));
 }
 
+// The point database lent to a floor that works on the program's own file through a connection of its own:
+// the engine keeps the file locked while it has it open, so the grid lets go of the table and the shared
+// handle is closed meanwhile; afterwards the database is open and the grid bound again, as after an import.
+class PointTableLent {
+  public:
+    PointTableLent(MainWindowControls& c, SharedState& state) : c_(c), state_(state) {
+        c_.GridKooDb.Unbind();
+        state_.PunktDatenbank.Close();
+    }
+    ~PointTableLent() {
+        state_.PunktDatenbank = db::Database::Open(state_.PunktDatenbankPfad);
+        BindPointGrid(c_, state_);
+    }
+    PointTableLent(const PointTableLent&) = delete;
+    PointTableLent& operator=(const PointTableLent&) = delete;
+
+  private:
+    MainWindowControls& c_;
+    SharedState& state_;
+};
+
 // The point table emptied and compacted, the grid unbound and the shared handle closed, as before an import.
 inline void EmptyPointTable(MainWindowControls& c, SharedState& state) {
     c.GridKooDb.Unbind();

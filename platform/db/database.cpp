@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace vermalto::db {
 
@@ -257,14 +259,47 @@ namespace {
 constexpr int kBatchWrites = 1 << 20;
 constexpr int kRewriteWeight = 1024;
 
+// The user version of a database file whose commits are taken back from a journal on disk.
+constexpr int kRollbackOnDiskMark = 1;
+
 }  // namespace
 
 Connection::Connection(sqlite3* handle, QString canonicalPath)
     : handle_(handle), canonicalPath_(std::move(canonicalPath)) {}
 
+void Connection::UseRollback(Rollback rollback) {
+    // No waiting for the disk either way: the files are temporary and need not outlive a crash of the
+    // machine; the journal on disk is there for a write that fails, and its pages are written before the
+    // database's. The journal's file is made once for the connection's life, its header cleared at each
+    // commit, and deleted when the connection closes (a journal left by a failed commit stays): the
+    // connection keeps its lock on the file between transactions, which no one else reads.
+    if (rollback == Rollback::InMemory) {
+        sqlite3_exec(handle_, "PRAGMA journal_mode = MEMORY", nullptr, nullptr, nullptr);
+        return;
+    }
+    // The engine answers with the mode in force, which stays as it was when it cannot change.
+    QByteArray mode;
+    const int code = sqlite3_exec(
+        handle_, "PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = DELETE",
+        [](void* result, int, char** values, char**) {
+            *static_cast<QByteArray*>(result) = values[0];
+            return 0;
+        },
+        &mode, nullptr);
+    ownsLock_ = true;
+    if (code != SQLITE_OK) throw SqliteError(handle_, code);
+    if (mode != "delete") throw InvalidArgument(QStringLiteral("Journal ") + QString::fromLatin1(mode));
+}
+
 Connection::~Connection() {
     Salvage();
     idle_.clear();
+    // A pass or append still out keeps the engine's handle open until its statement goes; the file's lock
+    // must not stay with it. Ending a read in the normal locking mode hands the lock back (and deletes the
+    // journal, unless a failed commit left it to be rolled back).
+    if (ownsLock_)
+        sqlite3_exec(handle_, "PRAGMA locking_mode = NORMAL; SELECT count(*) FROM sqlite_master", nullptr,
+                     nullptr, nullptr);
     sqlite3_close_v2(handle_);
 }
 
@@ -515,12 +550,23 @@ std::shared_ptr<Connection> Connect(const QString& path, const QString& canonica
         throw error;
     }
     auto connection = std::make_shared<Connection>(handle, canonicalPath);
-    // Temporary databases and caches: no waiting for the disk, the journal in memory, a generous cache.
-    sqlite3_exec(handle, "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; PRAGMA cache_size = -65536",
-                 nullptr, nullptr, nullptr);
-    // Reading the catalogue proves that the file is a database.
+    // Temporary databases and caches: no waiting for the disk, a generous cache.
+    sqlite3_exec(handle, "PRAGMA synchronous = OFF; PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    // Reading the catalogue proves that the file is a database. A journal left by a commit that failed is
+    // rolled back here, before anything is read.
     int code2 = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (code2 != SQLITE_OK) throw SqliteError(handle, code2);
+    // The file says where its commits are taken back from.
+    int version = 0;
+    code2 = sqlite3_exec(
+        handle, "PRAGMA user_version",
+        [](void* result, int, char** values, char**) {
+            *static_cast<int*>(result) = values[0] ? std::atoi(values[0]) : 0;
+            return 0;
+        },
+        &version, nullptr);
+    if (code2 != SQLITE_OK) throw SqliteError(handle, code2);
+    connection->UseRollback(version == kRollbackOnDiskMark ? Rollback::OnDisk : Rollback::InMemory);
     TheRegistry().connections.push_back(connection);
     return connection;
 }
@@ -595,17 +641,23 @@ using namespace detail;
 // ---------------------------------------------------------------------------------------------------------
 // Database
 
-Database Database::Create(const QString& path) {
+Database Database::Create(const QString& path, Rollback rollback) {
     if (QFileInfo::exists(path))
         throw Error::Engine(3204, QStringLiteral("Die Datenbank '%1' ist bereits vorhanden.").arg(path));
     CreateHeldFile(path);
     try {
+        // A journal of an earlier file of this name would be played back into the new one.
+        DeleteJournalFiles(path);
         const QString canonical = QFileInfo(path).canonicalFilePath();
         auto connection = Connect(path, canonical, SQLITE_OPEN_READWRITE);
         // Large pages: a record of "Daten" fills a tenth of a default page; bulk appends write fewer pages.
         connection->Run("PRAGMA page_size = 16384");
         // Writing the header makes the new file a database at once, also while it has no table.
         connection->Run("PRAGMA application_id = 1447904340");
+        if (rollback == Rollback::OnDisk) {
+            connection->Run(("PRAGMA user_version = " + std::to_string(kRollbackOnDiskMark)).c_str());
+            connection->UseRollback(Rollback::OnDisk);
+        }
         return Register(std::move(connection), path);
     } catch (...) {
         try {

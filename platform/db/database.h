@@ -10,9 +10,11 @@
 //
 // Files. Opening never creates a file: a missing file or one that is not a database is an engine error.
 // Paths are used exactly as given. Every file the engine creates is held (filelocks.h) for as long as it
-// lives. The program's databases are temporary files and caches that need no durability: writes go to the
-// file without waiting for the disk and are committed in batches; the batch is committed whenever a cursor
-// or database is closed, before a failure is reported, and by Flush(). What was written stays written.
+// lives, and readable by its owner only. The program's databases are temporary files and caches that need
+// no durability across a crash of the machine: writes go to the file without waiting for the disk and are
+// committed in batches; the batch is committed whenever a cursor or database is closed, before a failure is
+// reported, and by Flush(). What was written stays written. A write that fails takes back what it began
+// (see Rollback): with the batch it belongs to when the failure reaches the commit.
 //
 // Tables. The order of the fields is the field number. Text fields keep their text exactly ("1.50",
 // "0017"); a field nothing has written holds null, which differs from the empty text. Texts compare and sort
@@ -68,12 +70,26 @@ struct FieldInfo {
     FieldType type = FieldType::Other;
 };
 
+// Where a database keeps what it needs to take back a commit whose page writes fail part-way, as on a full
+// disk or a medium error.
+enum class Rollback {
+    // In memory: the fastest writes, but such a commit may leave the file damaged. For caches and work files,
+    // which are built again when damaged.
+    InMemory,
+    // In a journal file beside the database ("<file>-journal", with the database file's permissions): after
+    // a failed write the file is exactly as it was before the failed commit, at once or, while writing still
+    // fails, as soon as it works again (at the latest when the file is next opened). For files that hold the
+    // user's work. While the engine has such a file open, no other connection can read or write it.
+    OnDisk,
+};
+
 class Database {
   public:
     Database() = default;
 
-    // Creates a new database file (the file must not exist) and opens it.
-    static Database Create(const QString& path);
+    // Creates a new database file (the file must not exist) and opens it. The file keeps `rollback`: every
+    // later opening of it, and a compacted copy, uses the same.
+    static Database Create(const QString& path, Rollback rollback = Rollback::InMemory);
     // Opens an existing database file for reading and writing (reading only when the file is write
     // protected). Shares the connection of handles already open on the same file.
     static Database Open(const QString& path);

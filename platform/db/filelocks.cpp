@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QHash>
+
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -100,26 +102,51 @@ Error AccessError(const QString& path, int error) {
                          QStringLiteral("Pfad/Datei-Zugriffsfehler '%1': %2").arg(path, SystemText(error)));
 }
 
+// Locks the file open at `fd`, which was opened under `absolute`, and keeps the hold; closes `fd` and fails
+// when another process holds it or the name no longer leads to it.
+void KeepHold(int fd, const QString& absolute, const QString& path) {
+    struct stat own {};
+    struct stat named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &own) != 0 || !StatPath(absolute, named) ||
+        own.st_dev != named.st_dev || own.st_ino != named.st_ino) {
+        // Someone removed or replaced the file between its opening and the lock.
+        ::close(fd);
+        throw InUse(path);
+    }
+    Holds().push_back(Hold{absolute, fd, own.st_dev, own.st_ino});
+}
+
+// The journal files that the engine may make beside a database file: a rollback journal, or a write-ahead
+// log with its index.
+constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
+
 }  // namespace
 
 void CreateHeldFile(const QString& path) {
     SweepHolds();
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    const int fd = ::open(Native(absolute).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(Native(absolute).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (errno == EEXIST)
             throw Error::Engine(3204, QStringLiteral("Die Datenbank '%1' ist bereits vorhanden.").arg(path));
         throw AccessError(path, errno);
     }
-    struct stat own {};
+    KeepHold(fd, absolute, path);
+}
+
+void HoldFile(const QString& path) {
+    SweepHolds();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
     struct stat named {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &own) != 0 || !StatPath(absolute, named) ||
-        own.st_dev != named.st_dev || own.st_ino != named.st_ino) {
-        // Someone removed or replaced the file between its creation and the lock.
-        ::close(fd);
-        throw InUse(path);
-    }
-    Holds().push_back(Hold{absolute, fd, own.st_dev, own.st_ino});
+    if (!StatPath(absolute, named)) throw AccessError(path, ENOENT);
+    if (!S_ISREG(named.st_mode)) throw AccessError(path, EINVAL);
+    if (HeldHere(named)) return;
+    // A second descriptor of a file the engine has open would drop the engine's byte-range locks when it
+    // closes.
+    if (detail::IsOpenInEngine(absolute)) throw InUse(path);
+    const int fd = ::open(Native(absolute).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) throw AccessError(path, errno);
+    KeepHold(fd, absolute, path);
 }
 
 bool IsFileHeld(const QString& path) {
@@ -131,11 +158,21 @@ bool IsFileHeld(const QString& path) {
 
 void DeleteDatabaseFile(const QString& path) {
     struct stat st {};
-    if (!StatPath(path, st)) return;
+    if (!StatPath(path, st)) {
+        DeleteJournalFiles(path);
+        return;
+    }
     if (detail::IsOpenInEngine(path)) throw InUse(path);
     if (!HeldHere(st) && ProbeHeld(path)) throw InUse(path);
     if (::unlink(Native(path).constData()) != 0) throw AccessError(path, errno);
     DropHolds(st);
+    DeleteJournalFiles(path);
+}
+
+void DeleteJournalFiles(const QString& path) {
+    const QByteArray native = Native(path);
+    for (const char* suffix : kJournalSuffixes)
+        ::unlink((native + suffix).constData());
 }
 
 void ReplaceDatabaseFile(const QString& from, const QString& to) {
@@ -146,6 +183,8 @@ void ReplaceDatabaseFile(const QString& from, const QString& to) {
     if (!StatPath(from, moving)) throw AccessError(from, ENOENT);
     if (::rename(Native(from).constData(), Native(to).constData()) != 0) throw AccessError(to, errno);
     if (hadTarget) DropHolds(replaced);
+    // A journal left beside the old file would be taken for the new file's.
+    DeleteJournalFiles(to);
     const QString absolute = QFileInfo(to).absoluteFilePath();
     for (Hold& hold : Holds())
         if (SameFile(hold, moving)) hold.path = absolute;
@@ -155,11 +194,25 @@ int DeleteUnheldFiles(const QString& folder, const QString& namePrefix) {
     SweepHolds();
     const QDir dir(folder);
     if (!dir.exists()) return 0;
+    QStringList names;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks))
+        if (name.startsWith(namePrefix, Qt::CaseInsensitive)) names << name;
+    // Whether some process holds a file, asked once per file.
+    QHash<QString, bool> held;
+    const auto isHeld = [&](const QString& name) {
+        const auto it = held.constFind(name);
+        return it != held.cend() ? *it : *held.insert(name, IsFileHeld(dir.absoluteFilePath(name)));
+    };
+    // A file belongs to a held file when its name begins with the held file's whole name.
+    const auto belongsToHeld = [&](const QString& name) {
+        for (const QString& owner : names)
+            if (owner.size() < name.size() && name.startsWith(owner) && isHeld(owner)) return true;
+        return false;
+    };
     int deleted = 0;
-    const auto entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-    for (const QFileInfo& entry : entries) {
-        if (!entry.fileName().startsWith(namePrefix, Qt::CaseInsensitive)) continue;
-        const QString path = entry.absoluteFilePath();
+    for (const QString& name : names) {
+        if (belongsToHeld(name)) continue;
+        const QString path = dir.absoluteFilePath(name);
         struct stat named {};
         if (!StatPath(path, named) || !S_ISREG(named.st_mode)) continue;
         if (HeldHere(named) || detail::IsOpenInEngine(path)) continue;
@@ -169,8 +222,10 @@ int DeleteUnheldFiles(const QString& folder, const QString& namePrefix) {
         // Delete under our own lock, and only the file we locked.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
             opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
-            ::unlink(Native(path).constData()) == 0)
+            ::unlink(Native(path).constData()) == 0) {
             ++deleted;
+            held.insert(name, false);
+        }
         ::close(fd);
     }
     return deleted;

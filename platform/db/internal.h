@@ -109,6 +109,8 @@ class Connection {
     Connection& operator=(const Connection&) = delete;
 
     sqlite3* handle() const { return handle_; }
+    // Sets how commits are taken back, for this connection only (see Rollback).
+    void UseRollback(Rollback rollback);
     const QString& canonicalPath() const { return canonicalPath_; }
 
     // Statements are kept for reuse: Acquire gives a prepared statement of that text, Release takes it back.
@@ -154,6 +156,7 @@ class Connection {
     std::unordered_map<QString, std::vector<Statement>, NameHash> idle_;
     QHash<QString, std::shared_ptr<const TableInfo>> tables_;  // by lower-case name
     int pendingWrites_ = 0;
+    bool ownsLock_ = false;  // keeps its lock on the file between transactions (Rollback::OnDisk)
     std::uint64_t generation_ = 0;
     std::uint64_t writes_ = 0;
     std::int64_t dataVersion_ = -1;

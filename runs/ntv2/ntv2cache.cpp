@@ -10,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include <array>
@@ -360,6 +361,16 @@ void MoveIntoPlace(const QString& from, const QString& to) {
     }
 }
 
+// The cache holds nothing but its grid's data and lies beside it, out of the temporary folder where it was
+// built readable by its owner only: whoever may read the grid may read its cache.
+void ReadableAsTheGrid(const QString& cachePath, const QString& gridPath) {
+    const QFileDevice::Permissions grid = QFile::permissions(gridPath);
+    QFileDevice::Permissions cache = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (grid & QFileDevice::ReadGroup) cache |= QFileDevice::ReadGroup;
+    if (grid & QFileDevice::ReadOther) cache |= QFileDevice::ReadOther;
+    QFile::setPermissions(cachePath, cache);
+}
+
 }  // namespace
 
 void NTv2DatenbankErstellen(SharedState& state, const QString& gridPath, const QString& cachePath,
@@ -379,6 +390,7 @@ void NTv2DatenbankErstellen(SharedState& state, const QString& gridPath, const Q
         WriteIdentity(database, identity);
         database.Close();
         MoveIntoPlace(state.NTv2DatenbankPfad, cachePath);
+        ReadableAsTheGrid(cachePath, gridPath);
     } catch (...) {
         if (database.IsOpen()) database.Close();
         if (Attempt([&state] { db::DeleteDatabaseFile(state.NTv2DatenbankPfad); })) {

@@ -4,6 +4,8 @@
 #include "base/numtext.h"
 #include "base/services.h"
 #include "platform/db/filelocks.h"
+#include "platform/grid/dbrowsource.h"
+#include "tests/support/filesizelimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <sys/file.h>
 
@@ -221,6 +225,142 @@ TEST_F(PointDbTest, OperationsBeforeAnyImportFindTheDatabaseClosed) {
     } catch (const Error& error) {
         EXPECT_EQ(error.kind(), ErrorKind::EngineError);
     }
+}
+
+// The point table holds the user's work: a write that fails inside the file (a full copy-on-write file
+// system, a medium error) takes back what it began, so that once writing works again the table is whole
+// and holds exactly what every write that succeeded left.
+class PointDbWriteFaultTest : public PointDbTest {
+  protected:
+    static constexpr int kRecords = 6000;
+
+    void SetUp() override {
+        PointDbTest::SetUp();
+        // As the import fills it: compacted while empty, then appended to.
+        ASSERT_TRUE(DAO_CompactDB(PunktDatenbankPfad));
+        PunktDatenbank = db::Database::Open(PunktDatenbankPfad);
+        db::TableAppend append = AppendToDaten(PunktDatenbank);
+        for (int i = 0; i < kRecords; ++i) {
+            // Point numbers in scattered order, as a survey's numbers come.
+            append.SetText(0, AlignedPointNumber(QString::number((i * 7919) % kRecords + 1)));
+            for (int field = 2; field < 17; ++field)
+                append.SetText(field,
+                               QStringLiteral("%1.%2").arg(3500000 + i).arg(field, 4, 10, QChar(u'0')));
+            append.SetInteger(38, i + 1);
+            append.Append();
+        }
+        append.Close();
+        PunktDatenbank.Close();
+    }
+
+    // Every record's fields sYe and sXzZiel by id, read through a connection of the engine opened anew.
+    std::map<int, QStringList> Stored() {
+        db::Database database = db::Database::Open(PunktDatenbankPfad);
+        db::Recordset check = database.OpenRecordset(QStringLiteral("PRAGMA integrity_check"));
+        EXPECT_EQ(check.Field(0).textOrEmpty(), QStringLiteral("ok"));
+        check.Close();
+        std::map<int, QStringList> stored;
+        db::TableScan scan =
+            database.ScanTable(QStringLiteral("Daten"),
+                               {QStringLiteral("id"), QStringLiteral("sYe"), QStringLiteral("sXzZiel")});
+        while (scan.Next())
+            stored[scan.Utf8(0).toString().toInt()] = {scan.Utf8(1).toString(), scan.Utf8(2).toString()};
+        scan.Close();
+        database.Close();
+        return stored;
+    }
+
+    // "" when both hold the same records, else how many differ and the first of them.
+    static std::string Difference(const std::map<int, QStringList>& found,
+                                  const std::map<int, QStringList>& expected) {
+        int count = 0;
+        QString first;
+        for (const auto& [key, fields] : expected) {
+            const auto it = found.find(key);
+            const QString stored = it == found.end() ? QStringLiteral("(fehlt)") : it->second.join(u'|');
+            if (stored == fields.join(u'|')) continue;
+            if (++count == 1)
+                first = QStringLiteral("id %1: %2 statt %3").arg(key).arg(stored, fields.join(u'|'));
+        }
+        if (found.size() != expected.size()) first += QStringLiteral(" (%1 Datensätze)").arg(found.size());
+        return count == 0 && found.size() == expected.size()
+                   ? std::string()
+                   : QStringLiteral("%1 abweichend, %2").arg(count).arg(first).toStdString();
+    }
+
+    // A text long enough that writing it moves records between pages of the table, as a long cell does.
+    static QString Long(const QString& text) { return text + QString(1500, u'x'); }
+
+    // A limit inside the file: writes to its first half work, writes behind it fail.
+    qint64 HalfTheFile() const { return QFileInfo(PunktDatenbankPfad).size() / 2; }
+};
+
+TEST_F(PointDbWriteFaultTest, FailedEditsInThePointGridLeaveTheTableAsTheSuccessfulEditsLeftIt) {
+    std::map<int, QStringList> expected = Stored();
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(kRecords));
+    PunktDatenbank = db::Database::Open(PunktDatenbankPfad);
+    DbRowSource rows(PunktDatenbank, QStringLiteral("Daten"));
+    ASSERT_TRUE(rows.Ok());
+    const int sYe = static_cast<int>(rows.ColumnNames().indexOf(QStringLiteral("sYe")));
+    const int id = static_cast<int>(rows.ColumnNames().indexOf(QStringLiteral("id")));
+    const auto edit = [&](int row, const QString& text) {
+        QString error;
+        std::vector<QStringList> fetched;
+        if (!rows.WriteText(row, sYe, text, error)) return false;
+        EXPECT_TRUE(rows.FetchRows(row, 1, fetched));
+        expected[fetched.at(0).at(id).toInt()][0] = text;
+        return true;
+    };
+    int failed = 0;
+    {
+        const testing::FileSizeLimit disk(static_cast<rlim_t>(HalfTheFile()));
+        for (int i = 0; i < 40; ++i)
+            failed += edit((i * 7919) % kRecords, Long(QStringLiteral("bearbeitet %1").arg(i))) ? 0 : 1;
+    }
+    EXPECT_GT(failed, 10);
+    // Writing works again: so does the next edit, also of a record whose edit failed.
+    EXPECT_TRUE(edit(kRecords - 1, QStringLiteral("wieder")));
+    rows.Detach();
+    PunktDatenbank.Close();
+    EXPECT_EQ(Difference(Stored(), expected), "");
+}
+
+TEST_F(PointDbWriteFaultTest, ARunThatFailsInsideTheFileLeavesTheTableAsBefore) {
+    PunktDatenbank = db::Database::Open(PunktDatenbankPfad);
+    db::Recordset records = PunktDatenbank.OpenTable(QStringLiteral("Daten"));
+    // In the order of the point numbers each batch of the run writes pages all over the file.
+    records.SetIndex(QStringLiteral("Punkt"));
+    // Rewrites sYe and sXzZiel of every record in a batched walk, as a run does.
+    const auto run = [&](const QString& mark) {
+        db::TableWalk walk =
+            records.Walk({QStringLiteral("id")}, {QStringLiteral("sYe"), QStringLiteral("sXzZiel")});
+        while (walk.Next()) {
+            const QString text = mark + QString::fromUtf8(walk.Utf8(0)).rightJustified(8);
+            walk.SetText(0, text);
+            walk.SetText(1, text);
+            walk.Update();
+        }
+        PunktDatenbank.Flush();
+    };
+    run(QStringLiteral("vorher "));
+    const std::map<int, QStringList> before = Stored();
+    // The run is started again and again while the disk stays full: it fails every time. The program ends
+    // before writing works again, so the table is mended when it is next opened.
+    int failed = 0;
+    {
+        const testing::FileSizeLimit disk(static_cast<rlim_t>(HalfTheFile()));
+        for (int pass = 0; pass < 10; ++pass) {
+            try {
+                run(QStringLiteral("lauf %1 ").arg(pass));
+            } catch (const Error&) {
+                ++failed;
+            }
+        }
+        records.Close();
+        PunktDatenbank.Close();
+    }
+    EXPECT_EQ(failed, 10);
+    EXPECT_EQ(Difference(Stored(), before), "");
 }
 
 }  // namespace

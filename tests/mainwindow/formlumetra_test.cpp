@@ -209,19 +209,32 @@ TEST_F(MainWindow, ColumnsGetTheWidthRule) {
     EXPECT_EQ(ColumnWidthForCaption(100), 1800);
 }
 
+// The databases and import working copies of earlier runs go (a killed import leaves its copy of the
+// user's file), with their journals and drafts; those of a running instance stay.
 TEST_F(MainWindow, LeftoversOfEarlierRunsAreDeletedExceptHeldOnes) {
-    WriteBytes(tempFolder.path() + "/tmp_dao_vermalto_01012020120000.mdb", "alt");
-    WriteBytes(tempFolder.path() + "/tmp_dao_vermalto_h_01012020120000.mdb", "alt");
+    const QStringList leftovers = {
+        "tmp_dao_vermalto_01012020120000.mdb", "tmp_dao_vermalto_01012020120000.mdb-journal",
+        "tmp_dao_vermalto_h_01012020120000.mdb", "vermalto_import_a1B2c3", "vermalto_import_x9Y8z7.part#"};
+    for (const QString& name : leftovers)
+        WriteBytes(tempFolder.path() + u'/' + name, "alt");
     WriteBytes(tempFolder.path() + "/andere.txt", "bleibt");
-    const QString held = tempFolder.path() + "/tmp_dao_vermalto_ntv2_held.mdb";
-    db::CreateHeldFile(held);
+    const QString heldDatabase = tempFolder.path() + "/tmp_dao_vermalto_ntv2_held.mdb";
+    const QString heldCopy = tempFolder.path() + "/vermalto_import_lebt01";
+    db::CreateHeldFile(heldDatabase);
+    db::CreateHeldFile(heldCopy);
+    WriteBytes(heldDatabase + "-journal", "lebt");
+    WriteBytes(heldCopy + ".part", "lebt");
     Start();
     const QStringList files = TempFiles();
-    EXPECT_FALSE(files.contains("tmp_dao_vermalto_01012020120000.mdb"));
-    EXPECT_FALSE(files.contains("tmp_dao_vermalto_h_01012020120000.mdb"));
-    EXPECT_TRUE(files.contains("andere.txt"));
-    EXPECT_TRUE(files.contains("tmp_dao_vermalto_ntv2_held.mdb"));
-    db::DeleteDatabaseFile(held);
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(files.contains(name)) << name.toStdString();
+    const QStringList kept = {"andere.txt", "tmp_dao_vermalto_ntv2_held.mdb",
+                              "tmp_dao_vermalto_ntv2_held.mdb-journal", "vermalto_import_lebt01",
+                              "vermalto_import_lebt01.part"};
+    for (const QString& name : kept)
+        EXPECT_TRUE(files.contains(name)) << name.toStdString();
+    db::DeleteDatabaseFile(heldDatabase);
+    db::DeleteDatabaseFile(heldCopy);
 }
 
 TEST_F(MainWindow, MissingDataFolderGivesTheCatalogueMessagesAndTheWindowOpens) {

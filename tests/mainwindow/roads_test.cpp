@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTableView>
@@ -40,6 +41,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace vermalto {
 namespace {
@@ -655,6 +658,76 @@ TEST_F(Roads, RealWindowShowsTheImportedTable) {
     if (folder.isEmpty()) return;
     const QString picture = QDir(folder).filePath(QStringLiteral("imported-table.png"));
     EXPECT_TRUE(window->grab().save(picture)) << picture.toStdString();
+}
+
+// The permission bits of a file.
+mode_t Mode(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Every file the program makes in the temporary folder holds the user's points, or lies beside them: each
+// one is readable by its owner only, however readable the user's file is and whatever the process's mask
+// allows. The folder is looked at whenever the program gives the event loop a turn, along a road that
+// makes each kind of file: the start-up, the import of a file with LF line ends in the special mode that
+// overwrites heights, and an NTv2 run that builds its grid's cache.
+TEST_F(Roads, EveryFileInTheTemporaryFolderIsReadableByItsOwnerOnly) {
+    const mode_t savedMask = ::umask(022);
+    const QString path =
+        UserFile(QStringLiteral("punkte.pkt"), "17 5 3500000 5800000 100\n18 5 3500100 5800100 101\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    QHash<QString, mode_t> seen;  // every file seen, with every permission it had
+    const auto look = [&] {
+        for (const QFileInfo& file : QDir(tempFolder.path()).entryInfoList(QDir::Files | QDir::Hidden))
+            seen[file.fileName()] |= Mode(file.absoluteFilePath());
+    };
+    services.onDoEvents = look;
+    Start();
+    MainWindowControls& c = form->Controls();
+    form->showStartDataDialog = [&](FormLumetraSystemAuswahl& dialog) {
+        look();
+        dialog.Timer1.Fire();
+        dialog.Startsys.Select(kBessel);
+        dialog.StartAbbildung.Select(kProjected);
+        dialog.Sonderfunktion.Select(1);  // only overwrite heights
+        dialog.cmdLaden.Click();
+    };
+    services.QueueOpenAnswer(ScriptedServices::DialogAnswer::Choose(path, kFormatGeografAll));
+    c.Coolbar2.ClickButton(kBtnDbOeffnen);
+    ASSERT_EQ(c.GridKooDb.RowCount(), 2) << Messages();
+    c.AuswahlTrafoTyp.Select(kTypeNTv2);
+    c.AuswahlTrafoRichtung.Select(kForward);
+    c.ComboTrafoPara.SetListIndex(
+        static_cast<int>(c.ComboTrafoPara.Items().indexOf(QStringLiteral("DHDN90 BeTA2007"))));
+    c.cmbGeoidmodell.SetListIndex(0);
+    c.cmdTrafoStart.Click();
+    look();
+    ::umask(savedMask);
+
+    const struct {
+        const char* file;
+        const char* name;
+    } kinds[] = {
+        {"the point database", R"(^tmp_dao_vermalto_\d+(_\d+)?\.mdb$)"},
+        {"its journal", R"(^tmp_dao_vermalto_\d+(_\d+)?\.mdb-journal$)"},
+        {"the work file of its compaction", R"(^tmp_dao_vermalto_\d+(_\d+)?\.\$\$\$$)"},
+        {"the import's working copy", R"(^vermalto_import_\w{6}$)"},
+        {"the drafts of the working copy", R"(^vermalto_import_\w{6}\.part)"},
+        {"the special mode's matching database", R"(^tmp_dao_vermalto_h_\d+\.mdb$)"},
+        {"the NTv2 cache being built", R"(^tmp_dao_vermalto_ntv2_\d+\.mdb$)"},
+    };
+    for (const auto& kind : kinds) {
+        const QRegularExpression name(QString::fromLatin1(kind.name));
+        const QStringList files = QStringList(seen.keys()).filter(name);
+        EXPECT_FALSE(files.isEmpty())
+            << kind.file << " not seen among " << seen.keys().join(u' ').toStdString();
+    }
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        EXPECT_EQ(QString::number(it.value(), 8).toStdString(), "600") << it.key().toStdString();
+    // The cache that took its place beside the grid holds the grid's data only: as readable as the grid.
+    const QString grid = data + QStringLiteral("BETA2007.gsa");
+    ASSERT_TRUE(QFile::exists(data + QStringLiteral("BETA2007.mdb"))) << Messages();
+    EXPECT_EQ(Mode(data + QStringLiteral("BETA2007.mdb")) & 0044, Mode(grid) & 0044);
 }
 
 }  // namespace

@@ -14,6 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vermalto {
 namespace {
 
@@ -271,6 +278,62 @@ TEST(ImportWorkingCopy, DegreeSignAcrossTheBlockBoundary) {
         EXPECT_EQ(bytes.size(), kBlock - 1 + 1 + 2 + 1) << lineEnd.size();
         EXPECT_EQ(bytes.mid(kBlock - 2, 5), QByteArray("x\xB0\r\ny")) << lineEnd.size();
     }
+}
+
+// The permission bits of a file.
+mode_t Mode(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// What another instance's start-up asks before it removes a file: can it take the file's lock?
+bool HeldAgainstOthers(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (fd >= 0) ::close(fd);
+    return held;
+}
+
+// The copy holds the user's points: whichever way it is made, and however readable the user's file is, it
+// is readable by its owner only, and held while it lives, so that another instance's start-up leaves it
+// and the drafts of its making alone. Nothing else of its making stays behind.
+TEST(ImportWorkingCopy, TheCopyIsTheOwnersOnlyAndHeldWhileItLives) {
+    const struct {
+        const char* name;
+        QByteArray source;
+    } cases[] = {
+        {"LF, converted", "1 2 3\n"},
+        {"CR LF, copied", "1 2 3\r\n"},
+        {"UTF-8 with its mark and LF, converted and decoded",
+         "\xEF\xBB\xBF"
+         "1 2 3\n"},
+        {"CR LF with a UTF-8 degree sign, repaired", "1 51\xC2\xB0\r\n"},
+    };
+    const mode_t savedMask = ::umask(022);  // a usual mask: new files readable by everyone
+    TempFolder files;
+    TempFolder temp;
+    QStringList copies;
+    for (const auto& test : cases) {
+        const QString path = files.Write(QString::fromLatin1(test.name), test.source);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+        const QString copy = ImportWorkingCopy(path, temp.Path() + u'/');
+        ASSERT_FALSE(copy.isEmpty()) << test.name;
+        EXPECT_EQ(Mode(copy), 0600u) << test.name;
+        EXPECT_TRUE(HeldAgainstOthers(copy)) << test.name;
+        copies << QFileInfo(copy).fileName();
+    }
+    ::umask(savedMask);
+    EXPECT_EQ(RemoveLeftoverWorkingCopies(temp.Path()), 0);
+    QStringList left = temp.Files();
+    left.sort();
+    copies.sort();
+    EXPECT_EQ(left, copies);
+
+    SharedState state;
+    state.ImportArbeitsDatei = temp.PathOf(copies.front());
+    RemoveImportWorkingCopy(state);
+    EXPECT_FALSE(QFile::exists(temp.PathOf(copies.front())));
+    EXPECT_EQ(temp.Files().size(), copies.size() - 1);
 }
 
 TEST(ImportWorkingCopy, MissingSourceAndUnwritableFolder) {

@@ -123,6 +123,7 @@ class Program {
     };
 
     FloorParts Floor(double& sum) {
+        const PointTableLent lent(c, state);
         FloorParts parts;
         bare::Database database(QFile::encodeName(state.PunktDatenbankPfad).toStdString());
         const std::string folder = QFile::encodeName(ToolFolder()).toStdString();
@@ -138,6 +139,7 @@ class Program {
 
     // The texts of the written fields in the first records.
     bare::Pools Written() {
+        const PointTableLent lent(c, state);
         bare::Database database(QFile::encodeName(state.PunktDatenbankPfad).toStdString(),
                                 SQLITE_OPEN_READONLY);
         return bare::FirstTexts(database, {"Geoidundulation", "sZeZiel"}, 1000);

@@ -383,7 +383,11 @@ void BM_Hoehenberechnung(benchmark::State& state) {
             state.SkipWithError(services.messages[0].prompt.toStdString().c_str());
 
         Span load, walk, rtreeSpan;
+        // The floor works on the program's file through a connection of its own: the engine keeps the file
+        // locked while it has it open.
+        setup.state.PunktDatenbank.Close();
         const int floorInside = FloorRun(setup, load, walk);
+        setup.state.PunktDatenbank = db::Database::Open(setup.state.PunktDatenbankPfad);
         const int rtreeInside = RTreeQueries(setup, rtreeSpan);
         const QString expected =
             QStringLiteral("Punkte ausserhalb Modell: ") + NumText(kPoints - floorInside);

@@ -412,12 +412,14 @@ class Program {
     // The floor: the walk's reads and writes, then the zone change's, with no geodesy, through bare SQLite
     // on the same file.
     Span Floor(const bare::Pools& walk, const bare::Pools& zone, double& sum) {
+        const PointTableLent lent(c, state);
         return bare::TimedPoolWalks(Path(),
                                     {{walkReads_, walkWrites_, walk}, {zoneReads_, zoneWrites_, zone}}, sum);
     }
 
     // Texts the run wrote into the first records, per field of the walk and of the zone change.
     std::array<bare::Pools, 2> Pools() {
+        const PointTableLent lent(c, state);
         return {bare::FirstTextsOf(Path(), walkWrites_, kPool),
                 bare::FirstTextsOf(Path(), zoneWrites_, kPool)};
     }

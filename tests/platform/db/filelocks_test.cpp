@@ -77,6 +77,30 @@ TEST_F(DbTest, CleanUpDeletesOnlyUnheldFilesOfThePrefix) {
     EXPECT_EQ(DeleteUnheldFiles(PathOf(QStringLiteral("fehlt")), QStringLiteral("tmp_dao_vermalto")), 0);
 }
 
+// A file whose name continues a held file's name belongs to it (the engine's journal, a work file): it
+// stays while that file is held, and goes when that file is gone or no longer held.
+TEST_F(DbTest, CleanUpKeepsTheFilesOfAHeldFile) {
+    const QString held = PathOf(QStringLiteral("tmp_dao_vermalto_1.mdb"));
+    const QString leftover = PathOf(QStringLiteral("tmp_dao_vermalto_2.mdb"));
+    const QStringList kept = {held, held + QStringLiteral("-journal"), held + QStringLiteral(".part#")};
+    const QStringList gone = {leftover, leftover + QStringLiteral("-journal"),
+                              PathOf(QStringLiteral("tmp_dao_vermalto_3.mdb-journal"))};
+    for (const QString& path : kept + gone)
+        Touch(path);
+    {
+        ForeignHolder holder(held);
+        EXPECT_EQ(DeleteUnheldFiles(dir_.path(), QStringLiteral("tmp_dao_vermalto")), 3);
+        for (const QString& path : kept)
+            EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        for (const QString& path : gone)
+            EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    }
+    // Deleting a database file deletes its journal with it.
+    DeleteDatabaseFile(held);
+    EXPECT_FALSE(QFileInfo::exists(held + QStringLiteral("-journal")));
+    EXPECT_EQ(DeleteUnheldFiles(dir_.path(), QStringLiteral("tmp_dao_vermalto")), 1);
+}
+
 TEST_F(DbTest, DeletingADatabaseFileRespectsItsHolders) {
     const QString foreign = PathOf(QStringLiteral("fremd.mdb"));
     Touch(foreign);
