@@ -23,17 +23,25 @@ QWidget* ProgressBarOf(QWidget& window) {
     return bar;
 }
 
-TEST(FormStatusWindow, DrawsTheBarOffscreen) {
-    TestApp();
+// The progress window loaded with its on-screen view, the services scripted.
+class FormStatusWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TestApp();
+        progress.createView = CreateFormStatusWindow;
+        StatusAnzeigen(controls, progress);
+        window = dynamic_cast<QWidget*>(progress.LoadedFormStatus()->View());
+        ASSERT_NE(window, nullptr);
+    }
+
     ScriptedServices services;
-    ServicesScope scope(services);
+    ServicesScope scope{services};
     MainWindowControls controls;
     ProgressDisplay progress;
-    progress.createView = CreateFormStatusWindow;
+    QWidget* window = nullptr;
+};
 
-    StatusAnzeigen(controls, progress);
-    auto* window = dynamic_cast<QWidget*>(progress.LoadedFormStatus()->View());
-    ASSERT_NE(window, nullptr);
+TEST_F(FormStatusWindow, DrawsTheBarOffscreen) {
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Status"));
 
@@ -69,16 +77,7 @@ int GreenWidth(const QImage& image) {
 
 // An import with a quasigeoid model runs several phases in one progress window, each from its first percent
 // to its last: in every phase the bar shows the percentage that its text says.
-TEST(FormStatusWindow, BarShowsThePercentageOfItsTextInEveryPhase) {
-    TestApp();
-    ScriptedServices services;
-    ServicesScope scope(services);
-    MainWindowControls controls;
-    ProgressDisplay progress;
-    progress.createView = CreateFormStatusWindow;
-    StatusAnzeigen(controls, progress);
-    auto* window = dynamic_cast<QWidget*>(progress.LoadedFormStatus()->View());
-    ASSERT_NE(window, nullptr);
+TEST_F(FormStatusWindow, BarShowsThePercentageOfItsTextInEveryPhase) {
     QWidget* bar = ProgressBarOf(*window);
     ASSERT_NE(bar, nullptr);
     const QLabel* text = window->findChildren<QLabel*>().front();
@@ -111,7 +110,7 @@ TEST(FormStatusWindow, BarShowsThePercentageOfItsTextInEveryPhase) {
     StatusSchliessen(controls, progress);
 }
 
-TEST(FormStatusWindow, WithoutAViewOnlyTheLogicForm) {
+TEST(FormStatusLogic, WithoutAViewOnlyTheLogicForm) {
     ScriptedServices services;
     ServicesScope scope(services);
     MainWindowControls controls;
