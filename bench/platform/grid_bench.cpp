@@ -31,47 +31,7 @@ namespace {
 
 constexpr int kRows = 2'000'000;
 
-const char* const kFields[] = {"Punkt",
-                               "C",
-                               "sYe",
-                               "sXe",
-                               "sZe",
-                               "sXz",
-                               "sYz",
-                               "sZz",
-                               "sBg",
-                               "sLg",
-                               "BgDez",
-                               "LgDez",
-                               "BgDezSek",
-                               "LgDezSek",
-                               "sHg",
-                               "radBg",
-                               "radLg",
-                               "sYeZiel",
-                               "sXeZiel",
-                               "sZeZiel",
-                               "sXzZiel",
-                               "sYzZiel",
-                               "sZzZiel",
-                               "sBgZiel",
-                               "sLgZiel",
-                               "sHgZiel",
-                               "radBgZiel",
-                               "radLgZiel",
-                               "BgDezZiel",
-                               "LgDezZiel",
-                               "BgDezSekZiel",
-                               "LgDezSekZiel",
-                               "Geoidundulation",
-                               "Zone",
-                               "EllipsKO",
-                               "sYori",
-                               "sXori",
-                               "sZori",
-                               "id",
-                               "Zeile"};
-constexpr int kFieldCount = 40;
+constexpr int kFieldCount = static_cast<int>(kDatenFields.size());
 // Fields an import fills (the start side); the target side stays empty until a run.
 constexpr int kFilled = 17;
 
@@ -88,12 +48,7 @@ const QString& Table() {
         sqlite3* db = nullptr;
         sqlite3_open(file.toUtf8().constData(), &db);
         sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-        QByteArray create = "CREATE TABLE Daten (";
-        for (int f = 0; f < kFieldCount; ++f) {
-            create += QByteArray(f ? ", " : "") + kFields[f] + (f == 38 ? " INTEGER" : " TEXT");
-        }
-        create += ")";
-        sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr);
+        CreateBareDatenTable(db);
         QByteArray insert = "INSERT INTO Daten VALUES (";
         for (int f = 0; f < kFieldCount; ++f)
             insert += f ? ",?" : "?";

@@ -17,7 +17,6 @@
 
 #include "bench/support/sqlite.h"
 #include "foundation/pointdb.h"
-#include "foundation/sharedstate.h"
 #include "platform/db/database.h"
 #include "platform/grid/dbrowsource.h"
 #include "platform/grid/grid.h"
@@ -52,24 +51,18 @@ QString TablePath(Points points) {
                                      : QStringLiteral("vermalto_bench_daten_sort_2m_gp.mdb"));
 }
 
-// The table as start-up creates it, filled the fastest way: point numbers aligned and scrambled (with
-// letters in front, as "GP12", for Points::Letters), a code from a few words, and coordinates as an import
-// writes them.
+// The table with the point table's fields and its index on Punkt, filled the fastest way: point numbers
+// aligned and scrambled (with letters in front, as "GP12", for Points::Letters), a code from a few words, and
+// coordinates as an import writes them.
 QString BuildTable(Points points) {
     const QString file = TablePath(points);
     if (ExistingDatenRows(file.toStdString()) == kRows) return file;
     QFile::remove(file);
-    const QDir folder(QDir::temp().filePath(QStringLiteral("vermalto_bench_sort")));
-    folder.mkpath(QStringLiteral("."));
-    SharedState state;
-    state.TempVerzeichnis = folder.path() + u'/';
-    PunktDatenbankErzeugen(state);
-    db::CloseAll();
-    QFile::rename(state.PunktDatenbankPfad, file);
-
     sqlite3* db = nullptr;
     sqlite3_open(file.toUtf8().constData(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA page_size=16384", nullptr,
+                 nullptr, nullptr);
+    CreateBareDatenTable(db);
     QByteArray insert = "INSERT INTO Daten VALUES (";
     for (int f = 0; f < kFields; ++f)
         insert += f ? ",?" : "?";
@@ -107,6 +100,7 @@ QString BuildTable(Points points) {
     }
     sqlite3_finalize(stmt);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "CREATE INDEX Daten_Punkt ON Daten (Punkt)", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return file;
 }
