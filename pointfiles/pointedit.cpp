@@ -9,13 +9,13 @@
 #include "foundation/pointdb.h"
 #include "geodesy/projection.h"
 #include "platform/db/database.h"
+#include "platform/db/filelocks.h"
 #include "platform/grid/dbrowsource.h"
 #include "pointfiles/importclean.h"
 #include "pointfiles/importcompletion.h"
 #include "pointfiles/importrecords.h"
 #include "runs/heights/geoidheights.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -295,7 +295,7 @@ class ScratchTable {
     }
     ~ScratchTable() {
         Attempt([&] { database_.Close(); });
-        QFile::remove(path_);
+        Attempt([&] { db::DeleteDatabaseFile(path_); });
     }
     ScratchTable(const ScratchTable&) = delete;
     ScratchTable& operator=(const ScratchTable&) = delete;

@@ -284,6 +284,9 @@ TEST_F(PointGrid, EditedCoordinatesRunAsAnImportOfTheEditedFile) {
         EditOnScreen(RowOf(QStringLiteral("2")), QStringLiteral("sZe"), QStringLiteral("95.25"));
         EXPECT_EQ(services.processes.size(), k.model > 0 ? 1u : 0u);
         EXPECT_EQ(services.MessageTexts().join(u'|'), QString());
+        // The one point's table for the tool is gone with its journal.
+        EXPECT_EQ(QDir(tempFolder.path()).entryList({QStringLiteral("tmp_dao_vermalto_e_*")}, QDir::Files),
+                  QStringList());
         EXPECT_EQ(Points().CellText(RowOf(QStringLiteral("10")), QStringLiteral("sYe")),
                   QStringLiteral("2500400.0000"));
         for (const int id : {1, 2}) {
