@@ -73,6 +73,14 @@ QString MessagePoint(QStringView punkt) {
 
 }  // namespace
 
+QString LatitudeText(QStringView field) {
+    return Without(field, {u'N'});
+}
+
+QString LongitudeText(QStringView field) {
+    return Without(field, {u'E', u'O'});
+}
+
 void RecordBranches::SetZoneFields(ImportRecord& record) {
     const EllipsoidDaten& a = state_.EllipsoidDatenA;
     if (zoneText_.text().empty() || a.Zone != zoneOfTexts_ || a.EllipsKO != falseEastingOfTexts_) {
@@ -269,8 +277,8 @@ BranchResult RecordBranches::Geographic(const ImportLine& line, ImportRecord& r)
     EllipsoidDaten& a = state_.EllipsoidDatenA;
     const TabFields& f = line.fields;
     const bool varnel = line.filterIndex == kFormatVarnel;
-    QString latText = Without(f[3], {u'N'});
-    QString lonText = Without(f[4], {u'E', u'O'});
+    QString latText = LatitudeText(f[3]);
+    QString lonText = LongitudeText(f[4]);
     NumberText heightText = Metres(Val(f[5]));
     if (heightText.value() == 0) heightText = NumTextOf(ApproximateHeight());
 

@@ -93,6 +93,10 @@ class ImportRecord {
                                                   sizes_[static_cast<size_t>(field)])
                                : std::string_view();
     }
+    QString Text(int field) const {
+        const std::string_view utf8 = Utf8(field);
+        return FromUtf8Text(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    }
     // The fields that hold a value, one bit per field number.
     std::uint64_t Written() const { return written_; }
 
@@ -109,6 +113,11 @@ class ImportRecord {
     std::array<std::size_t, kDatenFields.size()> sizes_{};
     std::uint64_t written_ = 0;
 };
+
+// A latitude or longitude field as the geographic branch reads it: its hemisphere letters removed ("N";
+// "E" and "O", case-sensitive), trimmed.
+QString LatitudeText(QStringView field);
+QString LongitudeText(QStringView field);
 
 // One line handed to a branch.
 struct ImportLine {

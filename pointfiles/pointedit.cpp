@@ -78,13 +78,6 @@ bool IsNumber(QStringView text) {
     }
 }
 
-QString Without(QStringView text, std::initializer_list<QChar> letters) {
-    QString result = text.toString();
-    for (const QChar letter : letters)
-        result.remove(letter);
-    return result;
-}
-
 // One to three numbers, degrees, minutes and seconds, each behind "°", "'", a double quote or blanks.
 bool IsAngleText(QStringView text) {
     QString plain = text.toString();
@@ -101,10 +94,10 @@ bool ReadsAsValue(const LoadedImport& import, int field, QStringView text) {
     if (IsHeight(field) && TrimBlanks(text).isEmpty()) return true;
     if (import.kind != 2 || IsHeight(field)) return IsNumber(text);
     const bool latitude = field == kSBg || field == kBgDez || field == kBgDezSek;
-    const QString angle = latitude ? Without(text, {u'N'}) : Without(text, {u'E', u'O'});
+    QString angle = latitude ? LatitudeText(text) : LongitudeText(text);
     switch (import.notation) {
         case 1:
-            return IsNumber(Without(angle, {kDegree}));
+            return IsNumber(angle.remove(kDegree));
         case 3:
             return IsNumber(angle);
         default:
@@ -336,26 +329,25 @@ double UndulationAt(MainWindowControls& controls, SharedState& state, std::strin
     return n;
 }
 
-QString Text(const ImportRecord& record, int field) {
-    const std::string_view utf8 = record.Utf8(field);
-    return FromUtf8Text(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
-}
-
 // The height rules with the undulation the import would have found at the record's position: the stored
 // one where the position stayed, a new one from the geoid tool where it moved.
 void CompleteHeights(MainWindowControls& controls, SharedState& state, const QStringList& stored,
                      ImportRecord& record) {
     const bool moved =
-        Text(record, kRadBg) != stored.value(kRadBg) || Text(record, kRadLg) != stored.value(kRadLg);
+        record.Text(kRadBg) != stored.value(kRadBg) || record.Text(kRadLg) != stored.value(kRadLg);
     const double n = moved ? UndulationAt(controls, state, record.Utf8(kRadBg), record.Utf8(kRadLg))
                            : UndulationOfResult(stored.value(kGeoidundulation));
     QString undulation;
-    QString sZe = Text(record, kSZe);
-    QString sHg = Text(record, kSHg);
+    QString sZe = record.Text(kSZe);
+    QString sHg = record.Text(kSHg);
     ApplyUndulation(n, state.PunktImport.kindText == kGeographic, undulation, sZe, sHg);
     record.Set(kGeoidundulation, undulation);
     record.Set(kSZe, sZe);
     record.Set(kSHg, sHg);
+}
+
+Error RecordGone() {
+    return Error::Engine(3021, QStringLiteral("Der Datensatz ist nicht mehr vorhanden."));
 }
 
 // Every field but id and Zeile as the record holds it; a field it does not hold (the target fields among
@@ -368,12 +360,11 @@ void WriteRecord(db::Database& database, std::int64_t rowid, const ImportRecord&
         if (!values.empty()) sql += QStringLiteral(", ");
         sql +=
             u'"' + kDatenFields[static_cast<std::size_t>(field)].name.toString() + QStringLiteral("\" = ?");
-        values.push_back(record.HasValue(field) ? db::Value(Text(record, field)) : db::Value());
+        values.push_back(record.HasValue(field) ? db::Value(record.Text(field)) : db::Value());
     }
     sql += QStringLiteral(" WHERE rowid = ?");
     values.emplace_back(static_cast<long long>(rowid));
-    if (database.Execute(sql, values) == 0)
-        throw Error::Engine(3021, QStringLiteral("Der Datensatz ist nicht mehr vorhanden."));
+    if (database.Execute(sql, values) == 0) throw RecordGone();
     database.Flush();
 }
 
@@ -382,7 +373,7 @@ QStringList StoredValues(db::Database& database, std::int64_t rowid) {
                                                    {db::Value(static_cast<long long>(rowid))});
     std::vector<QStringList> rows = records.ReadTexts(0, 1);
     records.Close();
-    if (rows.empty()) throw Error::Engine(3021, QStringLiteral("Der Datensatz ist nicht mehr vorhanden."));
+    if (rows.empty()) throw RecordGone();
     return rows.front();
 }
 
@@ -416,10 +407,6 @@ class PointGridRows : public GridRowSource {
     }
     bool WriteText(int row, int field, const QString& text, QString& error) override {
         if (field == kPunkt || field == kC) return rows_->WriteText(row, field, text, error);
-        if (!CanWrite(field) || row < 0 || row >= RowCount()) {
-            error = QStringLiteral("Die Daten können nicht geändert werden.");
-            return false;
-        }
         return RebuildEditedRecord(controls_, state_, rows_->RowKey(row), field, text, error);
     }
 

@@ -45,35 +45,13 @@ const QString& Table() {
         const QString file = TablePath();
         if (ExistingDatenRows(file.toStdString()) == kRows) return file;
         QFile::remove(file);
-        sqlite3* db = nullptr;
-        sqlite3_open(file.toUtf8().constData(), &db);
-        sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-        CreateBareDatenTable(db);
-        QByteArray insert = "INSERT INTO Daten VALUES (";
-        for (int f = 0; f < kFieldCount; ++f)
-            insert += f ? ",?" : "?";
-        insert += ")";
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, insert.constData(), -1, &stmt, nullptr);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (int i = 0; i < kRows; ++i) {
+        BuildBareDatenTable(file.toStdString(), kRows, [](int i, sqlite3_stmt* insert) {
             const int number = static_cast<int>((static_cast<long long>(i) * 7919) % kRows) + 1;
-            const QByteArray punkt = QByteArray::number(number).rightJustified(20, ' ');
+            BindText(insert, 1, QByteArray::number(number).rightJustified(20, ' '));
             const QByteArray value = QByteArray::number(5000000.0 + number * 0.125, 'f', 4);
-            sqlite3_bind_text(stmt, 1, punkt.constData(), static_cast<int>(punkt.size()), SQLITE_TRANSIENT);
-            for (int f = 1; f < kFilled; ++f) {
-                sqlite3_bind_text(stmt, f + 1, value.constData(), static_cast<int>(value.size()),
-                                  SQLITE_TRANSIENT);
-            }
-            sqlite3_bind_int(stmt, 39, i + 1);
-            sqlite3_step(stmt);
-            sqlite3_reset(stmt);
-            sqlite3_clear_bindings(stmt);
-        }
-        sqlite3_finalize(stmt);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "CREATE INDEX Daten_Punkt ON Daten (Punkt)", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+            for (int f = 1; f < kFilled; ++f)
+                BindText(insert, f + 1, value);
+        });
         return file;
     }();
     return path;

@@ -58,50 +58,22 @@ QString BuildTable(Points points) {
     const QString file = TablePath(points);
     if (ExistingDatenRows(file.toStdString()) == kRows) return file;
     QFile::remove(file);
-    sqlite3* db = nullptr;
-    sqlite3_open(file.toUtf8().constData(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA page_size=16384", nullptr,
-                 nullptr, nullptr);
-    CreateBareDatenTable(db);
-    QByteArray insert = "INSERT INTO Daten VALUES (";
-    for (int f = 0; f < kFields; ++f)
-        insert += f ? ",?" : "?";
-    insert += ")";
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, insert.constData(), -1, &stmt, nullptr);
     const char* const codes[] = {"Baum", "mast", "Grenzstein", "HP", "kanal", "Zaun", "Gebäude", "weg"};
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (int i = 0; i < kRows; ++i) {
+    const char* const letters[] = {"A", "B", "GP", "HP", "Z"};
+    BuildBareDatenTable(file.toStdString(), kRows, [&](int i, sqlite3_stmt* insert) {
         const int number = static_cast<int>((static_cast<long long>(i) * 7919) % kRows) + 1;
-        const char* const letters[] = {"A", "B", "GP", "HP", "Z"};
         const QByteArray punkt = (points == Points::Letters ? letters[number % 5] + QByteArray::number(number)
                                                             : QByteArray::number(number))
                                      .rightJustified(20, ' ');
-        const QByteArray code = QByteArray(codes[number % 8]) + QByteArray::number(number % 97);
-        const QByteArray east = QByteArray::number(32000000.0 + (number * 37 % 100000) * 0.125, 'f', 4);
-        const QByteArray north = QByteArray::number(5600000.0 + (number * 53 % 100000) * 0.25, 'f', 4);
-        const QByteArray height = QByteArray::number((number * 13 % 40000) * 0.01, 'f', 4);
+        BindText(insert, 1, punkt);
+        BindText(insert, 2, QByteArray(codes[number % 8]) + QByteArray::number(number % 97));
+        BindText(insert, 3, QByteArray::number(32000000.0 + (number * 37 % 100000) * 0.125, 'f', 4));
+        BindText(insert, 4, QByteArray::number(5600000.0 + (number * 53 % 100000) * 0.25, 'f', 4));
+        BindText(insert, 5, QByteArray::number((number * 13 % 40000) * 0.01, 'f', 4));
         const QByteArray rest = QByteArray::number(0.9 + number * 1e-7, 'f', 12);
-        const auto text = [stmt](int field, const QByteArray& value) {
-            sqlite3_bind_text(stmt, field, value.constData(), static_cast<int>(value.size()),
-                              SQLITE_TRANSIENT);
-        };
-        text(1, punkt);
-        text(2, code);
-        text(3, east);
-        text(4, north);
-        text(5, height);
         for (int f = 6; f <= 17; ++f)
-            text(f, rest);
-        sqlite3_bind_int(stmt, 39, i + 1);
-        sqlite3_step(stmt);
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "CREATE INDEX Daten_Punkt ON Daten (Punkt)", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+            BindText(insert, f, rest);
+    });
     return file;
 }
 
