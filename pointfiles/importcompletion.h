@@ -1,19 +1,16 @@
 #pragma once
 // What follows each record of the import and what follows its line loop: the completion of a record before
-// it is stored, the quasigeoid undulations with the height rules, and the binding of the point grid to
-// table "Daten" with its column captions and widths.
+// it is stored and the quasigeoid undulations with the height rules.
 
 #include "foundation/maincontrols.h"
 #include "foundation/sharedstate.h"
 #include "platform/db/database.h"
-#include "platform/grid/grid.h"
 #include "pointfiles/importrecords.h"
 
 #include <QString>
 #include <QStringView>
 
 #include <cstdint>
-#include <vector>
 
 namespace vermalto {
 
@@ -42,22 +39,5 @@ double UndulationOfResult(QStringView text);
 // every record when the tool could not run) gets "Fehler" in sZe and "Geoidundulation". Sets
 // state.ZeilenAnzahl to the record count. Failures (an empty table included) reach the caller as Error.
 void AssignUndulations(SharedState& state);
-
-// One column of the point grid after an import: the field name, its caption and width (twips).
-struct PointGridColumn {
-    QString key;
-    QString caption;
-    int width = 1300;
-    bool visible = true;
-};
-// The column settings in the order in which they are tested against each column's caption.
-const std::vector<PointGridColumn>& PointGridColumns();
-
-// Binds the point grid to "SELECT * FROM Daten ORDER BY Punkt" of the point database, taking the edits of
-// pointedit.h: every column first 1300 twips wide, then set up by PointGridColumns. Throws Error when the
-// table cannot be read.
-void BindPointGrid(MainWindowControls& controls, SharedState& state);
-// Binds it to "SELECT * FROM Daten", unsorted and without column set-up (the failure path's binding).
-void BindPointGridUnsorted(MainWindowControls& controls, SharedState& state);
 
 }  // namespace vermalto

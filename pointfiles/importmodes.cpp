@@ -10,7 +10,7 @@
 #include "foundation/dao.h"
 #include "foundation/pointdb.h"
 #include "platform/db/filelocks.h"
-#include "pointfiles/pointedit.h"
+#include "pointfiles/pointgrid.h"
 #include "runs/heights/geoidtool.h"
 
 #include <QFile>

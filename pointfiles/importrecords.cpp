@@ -18,10 +18,6 @@ const QString kTitle = QStringLiteral("Vermalto");
 const QString kGrs1980 = QStringLiteral("GRS1980");
 constexpr QChar kDegree = u'°';
 constexpr QChar kLineFeed = u'\n';
-// The marker stored for an angle text without minutes and seconds: degree sign, apostrophe, two double
-// quotes.
-const QString kEingabeformat = QStringLiteral("°'\"\"-Eingabeformat?");
-const QString kDegreeMinuteSecond = QStringLiteral("°'\"");
 
 NumberText Metres(double value) {
     return FixedTextOf(value, 4);
@@ -53,12 +49,6 @@ QString FormatAnglePart(QStringView part, int decimals) {
     return TwoIntegerDigits(decimals == 0 ? FormatMask(value, u"0") : FormatFixed(value, decimals));
 }
 
-// Degrees, minutes and seconds separated by single blanks, as an angle text with six second decimals.
-QString RebuiltAngle(QStringView field) {
-    return GetField(field, 1, u" ") + kDegree + FormatAnglePart(GetField(field, 2, u" "), 0) + u'\'' +
-           FormatAnglePart(GetField(field, 3, u" "), 6) + u'"';
-}
-
 QString Without(QStringView text, std::initializer_list<QChar> letters) {
     QString result = text.toString();
     for (const QChar letter : letters)
@@ -72,6 +62,15 @@ QString MessagePoint(QStringView punkt) {
 }
 
 }  // namespace
+
+QString RebuiltAngle(QStringView field) {
+    return GetField(field, 1, u" ") + kDegree + FormatAnglePart(GetField(field, 2, u" "), 0) + u'\'' +
+           FormatAnglePart(GetField(field, 3, u" "), 6) + u'"';
+}
+
+bool IsMarkedAngle(QStringView angleText) {
+    return angleText.contains(QStringView(u"°'\""));
+}
 
 QString LatitudeText(QStringView field) {
     return Without(field, {u'N'});
@@ -338,8 +337,8 @@ BranchResult RecordBranches::Geographic(const ImportLine& line, ImportRecord& r)
     } else {
         r.Set(kC, f[2]);
     }
-    r.Set(kSBg, latText.contains(kDegreeMinuteSecond) ? kEingabeformat : latText);
-    r.Set(kSLg, lonText.contains(kDegreeMinuteSecond) ? kEingabeformat : lonText);
+    r.Set(kSBg, IsMarkedAngle(latText) ? kEingabeformat : latText);
+    r.Set(kSLg, IsMarkedAngle(lonText) ? kEingabeformat : lonText);
     r.Set(kSHg, heightText);
 
     const double lat = GradInRad(latText);

@@ -114,6 +114,17 @@ class ImportRecord {
     std::uint64_t written_ = 0;
 };
 
+// The marker the geographic branch stores instead of an angle text without minutes and seconds (a bare
+// number read as degrees): degree sign, apostrophe, two double quotes, "-Eingabeformat?".
+inline const QString kEingabeformat = QStringLiteral("°'\"\"-Eingabeformat?");
+// Whether an angle text holds the marker's reason: a degree sign, an apostrophe and a double quote in a row.
+bool IsMarkedAngle(QStringView angleText);
+
+// Degrees, minutes and seconds separated by single blanks ("52 37 00.0"), as the geographic branch rebuilds
+// them into an angle text: degrees as written, "°", minutes "00", "'", seconds "00.000000", a double quote;
+// a missing part leaves its place empty, so a bare number gives a marked angle text.
+QString RebuiltAngle(QStringView field);
+
 // A latitude or longitude field as the geographic branch reads it: its hemisphere letters removed ("N";
 // "E" and "O", case-sensitive), trimmed.
 QString LatitudeText(QStringView field);

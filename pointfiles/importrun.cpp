@@ -11,6 +11,7 @@
 #include "geodesy/projection.h"
 #include "pointfiles/importclean.h"
 #include "pointfiles/importcompletion.h"
+#include "pointfiles/pointgrid.h"
 #include "pointfiles/importrecords.h"
 #include "runs/heights/geoidtool.h"
 

@@ -1,25 +1,26 @@
 #include "pointfiles/pointedit.h"
 
-#include "base/codec.h"
 #include "base/errors.h"
 #include "base/numtext.h"
 #include "base/services.h"
 #include "base/text.h"
 #include "foundation/busy.h"
 #include "foundation/pointdb.h"
+#include "geodesy/angles.h"
 #include "geodesy/projection.h"
 #include "platform/db/database.h"
 #include "platform/db/filelocks.h"
-#include "platform/grid/dbrowsource.h"
 #include "pointfiles/importclean.h"
 #include "pointfiles/importcompletion.h"
 #include "pointfiles/importrecords.h"
+#include "pointfiles/pointgrid.h"
 #include "runs/heights/geoidheights.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
-#include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -37,7 +38,15 @@ constexpr std::uint64_t Bit(int field) {
     return std::uint64_t{1} << field;
 }
 
-// The fields that give a line its coordinates, fields 3 to 5 of the line, for the import's choices.
+bool IsVarnel(const LoadedImport& import) {
+    return import.kind == 2 && import.filterIndex == kFormatVarnel;
+}
+
+bool IsWgs1984(const LoadedImport& import) {
+    return import.start.Ellipsoidname == u"WGS1984";
+}
+
+// The input cells of a line's three coordinates, fields 3 to 5 of the line, for the import's choices.
 std::array<int, 3> LineCoordinateFields(const LoadedImport& import) {
     switch (import.kind) {
         case 0:
@@ -48,7 +57,7 @@ std::array<int, 3> LineCoordinateFields(const LoadedImport& import) {
             break;
     }
     // WGS1984 keeps no projected fields: the height read stays in the ellipsoidal height alone.
-    const int height = import.start.Ellipsoidname == u"WGS1984" ? kSHg : kSZe;
+    const int height = IsWgs1984(import) ? kSHg : kSZe;
     switch (import.notation) {
         case 1:
             return {kBgDez, kLgDez, height};
@@ -63,51 +72,87 @@ bool IsHeight(int field) {
     return field == kSZe || field == kSHg;
 }
 
-bool IsVarnel(const LoadedImport& import) {
-    return import.kind == 2 && import.filterIndex == kFormatVarnel;
+bool IsLatitude(int field) {
+    return field == kSBg || field == kBgDez || field == kBgDezSek;
 }
 
-// --- what a text must be ---
+bool IsAngleText(const LoadedImport& import, int field) {
+    return import.kind == 2 && (field == kSBg || field == kSLg);
+}
 
-bool IsNumber(QStringView text) {
+// --- what a typed text must be ---
+
+std::optional<double> StrictNumber(QStringView text) {
     try {
-        CDbl(text);
-        return true;
+        return CDbl(text);
     } catch (const Error&) {
-        return false;
+        return std::nullopt;
     }
 }
 
-// One to three numbers, degrees, minutes and seconds, each behind "°", "'", a double quote or blanks.
-bool IsAngleText(QStringView text) {
-    QString plain = text.toString();
-    for (const QChar sign : {kDegree, QChar(u'\''), QChar(u'"')})
-        plain.replace(sign, u' ');
-    const QStringList parts = plain.split(u' ', Qt::SkipEmptyParts);
-    return !parts.isEmpty() && parts.size() <= 3 &&
-           std::all_of(parts.begin(), parts.end(), [](const QString& part) { return IsNumber(part); });
+bool WithinDegrees(double degrees, int field) {
+    const double bound = IsLatitude(field) ? 90 : 180;
+    return std::isfinite(degrees) && std::abs(degrees) <= bound;
 }
 
-// Whether the import reads `text` as the value of input field `field`; the hemisphere letters it removes
-// are allowed, and an empty height, which it takes as the approximate height.
-bool ReadsAsValue(const LoadedImport& import, int field, QStringView text) {
-    if (IsHeight(field) && TrimBlanks(text).isEmpty()) return true;
-    if (import.kind != 2 || IsHeight(field)) return IsNumber(text);
-    const bool latitude = field == kSBg || field == kBgDez || field == kBgDezSek;
-    QString angle = latitude ? LatitudeText(text) : LongitudeText(text);
-    switch (import.notation) {
-        case 1:
-            return IsNumber(angle.remove(kDegree));
-        case 3:
-            return IsNumber(angle);
-        default:
-            return IsAngleText(angle);
+// An angle text typed into a cell of degrees, minutes and seconds, as the import reads such a field: the
+// hemisphere letters and the blanks behind the signs removed, runs of blanks collapsed, and the
+// blank-separated form rebuilt into an angle text. Empty when the import would not read it as the angle
+// the cell then shows: a form other than degrees "°", minutes "'" and seconds with their sign, parts that
+// the reader takes otherwise, or a bare number, which the import marks instead of showing.
+QString AngleAsCellShowsIt(QStringView typed, int field) {
+    QString text = IsLatitude(field) ? LatitudeText(typed) : LongitudeText(typed);
+    MergeAngleSigns(text);
+    text = TrimBlanks(ReplaceAll(text, u"  ", u" ")).toString();
+    if (!text.contains(kDegree)) text = RebuiltAngle(text);
+    if (IsMarkedAngle(text)) return {};
+    static const QRegularExpression form(QStringLiteral(
+        R"(^(-?[0-9]+(?:\.[0-9]+)?)°(?:([0-9]+(?:\.[0-9]+)?)'(?:([0-9]+(?:\.[0-9]+)?)?(?:"|''))?)?$)"));
+    const QRegularExpressionMatch parts = form.match(text);
+    if (!parts.hasMatch()) return {};
+    const double degrees = CDbl(parts.captured(1));
+    const double minutes = parts.capturedLength(2) > 0 ? CDbl(parts.captured(2)) : 0;
+    const double seconds = parts.capturedLength(3) > 0 ? CDbl(parts.captured(3)) : 0;
+    if (minutes >= 60 || seconds > 60) return {};
+    const double shown = degrees + minutes / 60 + seconds / 3600;
+    const double read = GradInRad(text) * 180 / kPi;
+    if (std::abs(read - shown) > 1e-9 || !WithinDegrees(read, field)) return {};
+    return text;
+}
+
+// The text the cell takes for a typed text, as the import would store it, or nothing when the import would
+// not read it as the cell's value or the value is no position near the Earth.
+std::optional<QString> TypedValue(const LoadedImport& import, int field, const QString& typed) {
+    if (IsHeight(field)) {
+        // Empty, the import takes the approximate height.
+        if (TrimBlanks(typed).isEmpty()) return typed;
+        const std::optional<double> height = StrictNumber(typed);
+        if (!height || std::abs(*height) > kEditHeightBound) return std::nullopt;
+        return typed;
     }
+    if (IsAngleText(import, field)) {
+        QString angle = AngleAsCellShowsIt(typed, field);
+        if (angle.isEmpty()) return std::nullopt;
+        return angle;
+    }
+    if (import.kind != 2) return StrictNumber(typed) ? std::optional<QString>(typed) : std::nullopt;
+    const QString angle = IsLatitude(field) ? LatitudeText(typed) : LongitudeText(typed);
+    // The sign behind the number, as the notation's files write it, is passed over as the import does.
+    QStringView number = angle;
+    if (import.notation == 1 && number.endsWith(kDegree)) number.chop(1);
+    if (import.notation == 3 && number.endsWith(u"''")) number.chop(2);
+    if (import.notation == 3 && number.endsWith(u'"')) number.chop(1);
+    const std::optional<double> value = StrictNumber(number);
+    if (!value) return std::nullopt;
+    if (!WithinDegrees(import.notation == 3 ? *value / 3600 : *value, field)) return std::nullopt;
+    return angle;
 }
 
 // The form a value of the field is expected in, as the refusal names it.
 QString ExpectedForm(const LoadedImport& import, int field) {
     const QString point = QStringLiteral(" mit Punkt als Dezimaltrenner");
+    const QString range = IsLatitude(field) ? QStringLiteral(" zwischen -90° und 90°")
+                                            : QStringLiteral(" zwischen -180° und 180°");
     if (field == kSYe) {
         const bool utm = import.start.Ellipsoidname == u"GRS1980";
         return QStringLiteral("ein Rechtswert in Metern") + point +
@@ -117,29 +162,83 @@ QString ExpectedForm(const LoadedImport& import, int field) {
     if (field == kSXe)
         return QStringLiteral("ein Hochwert in Metern") + point + QStringLiteral(", z. B. 5650123.456");
     if (IsHeight(field))
-        return QStringLiteral("eine Höhe in Metern") + point +
+        return QStringLiteral("eine Höhe in Metern") + point + QStringLiteral(" zwischen -") +
+               NumText(kEditHeightBound) + QStringLiteral(" und ") + NumText(kEditHeightBound) +
                QStringLiteral(", z. B. 123.456 (leer: die Näherungshöhe)");
     if (field == kSXz || field == kSYz || field == kSZz)
         return QStringLiteral("eine geozentrische Koordinate in Metern") + point +
-               QStringLiteral(", z. B. 3800000.000");
+               QStringLiteral(" eines Punkts nahe der Erdoberfläche, z. B. 3800000.000");
     if (field == kBgDez || field == kLgDez)
-        return QStringLiteral("ein Winkel in Dezimalgrad") + point + QStringLiteral(", z. B. 51.504200");
+        return QStringLiteral("ein Winkel in Dezimalgrad") + point + range +
+               QStringLiteral(", z. B. 51.504200");
     if (field == kBgDezSek || field == kLgDezSek)
-        return QStringLiteral("ein Winkel in Bogensekunden") + point + QStringLiteral(", z. B. 185415.12345");
-    return QStringLiteral(
-        "ein Winkel in Grad, Minuten und Sekunden, z. B. 51°30'15.12345\" oder 51 30 15.12345");
+        return QStringLiteral("ein Winkel in Bogensekunden") + point + range +
+               QStringLiteral(", z. B. 185415.12345");
+    return QStringLiteral("ein Winkel in Grad, Minuten und Sekunden") + range +
+           QStringLiteral(", z. B. 51°30'15.12345\" oder 51 30 15.12345");
 }
 
-QString CellCaption(int field) {
-    const QString name = kDatenFields[static_cast<std::size_t>(field)].name.toString();
-    for (const PointGridColumn& column : PointGridColumns())
-        if (column.key == name) return column.caption;
-    return name;
-}
-
-QString Refusal(const LoadedImport& import, int field, const QString& text) {
-    return CellCaption(field) + QStringLiteral(": \"") + text + u'"' +
+QString Refusal(const LoadedImport& import, const QString& punkt, int field, const QString& text) {
+    return QStringLiteral("Punkt ") + MessageQuote(TrimBlanks(punkt)) + QStringLiteral(", ") +
+           PointGridCaption(field) + QStringLiteral(": \"") + text + u'"' +
            QStringLiteral(" ist kein gültiger Wert. Erwartet wird ") + ExpectedForm(import, field) + u'.';
+}
+
+// --- the record's coordinates as the import read them ---
+
+// The bare number the import read where it stored the marker: the angle's decimal degrees, which the
+// completion wrote from the angle read (from its radians where they are gone).
+QString BareDegrees(const QStringList& stored, int degrees, int radians) {
+    const QString text = stored.value(degrees);
+    return StrictNumber(text) ? text : NumText(Val(stored.value(radians)) * 180 / kPi);
+}
+
+// The text the import read for input field `field` of the stored record: for projected data the values as
+// read (before the zone rules and the height rules, which may have left "Fehler"), for geographic data the
+// height read and, for a marked angle, the bare number it was read from.
+QString AsRead(const LoadedImport& import, const QStringList& stored, int field) {
+    if (import.kind == 0) {
+        if (field == kSYe) return stored.value(kSYori);
+        if (field == kSXe) return stored.value(kSXori);
+        if (field == kSZe) return stored.value(kSZori);
+    }
+    if (import.kind == 2) {
+        if (IsHeight(field)) return stored.value(kSHg);
+        if (field == kSBg && stored.value(kSBg) == kEingabeformat) return BareDegrees(stored, kBgDez, kRadBg);
+        if (field == kSLg && stored.value(kSLg) == kEingabeformat) return BareDegrees(stored, kLgDez, kRadLg);
+    }
+    return stored.value(field);
+}
+
+// An angle text as degrees, minutes and seconds separated by blanks, which the branch rebuilds into the
+// same text where it was rebuilt from that form.
+QString BlankSeparated(const QString& angle) {
+    QString text = angle;
+    text.replace(kDegree, u' ').replace(u'\'', u' ').remove(u'"');
+    return TrimBlanks(text).toString();
+}
+
+// The three coordinates for the branch, the edit in place. The branch rebuilds both angles when one is
+// given without "°", as the import did where it marked an angle. So where a typed angle stands beside a
+// marked one, the marked one's bare number takes the sign, which the reader passes over: the typed angle
+// is read as typed, the other as the import read it. Where another cell is edited, a marked angle makes
+// the branch rebuild both again, the other one from its blank-separated form, as the import did.
+std::array<QString, 3> LineCoordinates(const LoadedImport& import, const QStringList& stored, int field,
+                                       const QString& value) {
+    const std::array<int, 3> fields = LineCoordinateFields(import);
+    std::array<QString, 3> coordinates;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        coordinates[i] = fields[i] == field ? value : AsRead(import, stored, fields[i]);
+    if (!IsAngleText(import, fields[0])) return coordinates;
+    const bool angleEdited = field == fields[0] || field == fields[1];
+    const std::array<bool, 2> bare{!coordinates[0].contains(kDegree), !coordinates[1].contains(kDegree)};
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (angleEdited && bare[i])
+            coordinates[i] += kDegree;
+        else if (!angleEdited && !bare[i] && bare[1 - i])
+            coordinates[i] = BlankSeparated(coordinates[i]);
+    }
+    return coordinates;
 }
 
 // --- reading the line again ---
@@ -232,28 +331,48 @@ class LentImportChoices {
     QString geoidModelFile_;
 };
 
-// The record's line as the import's clean-up leaves it: point number, code and the three coordinates,
-// separated by TAB, with the edit in place.
-QString EditedLine(const LoadedImport& import, const QStringList& values, int field, const QString& text) {
-    QStringList line{values.value(kPunkt), IsVarnel(import) ? QString() : values.value(kC)};
-    for (const int coordinate : LineCoordinateFields(import))
-        line << (coordinate == field ? text : values.value(coordinate));
-    QString joined = line.join(u'\t');
-    MergeAngleSigns(joined);
-    return joined;
-}
+// The window's choices held while the geoid tool's turns of the event loop run: the parameter frames are
+// disabled as during a run, and enabled again only after the lent choices went back (this object outlives
+// them), so no change of the window is overwritten by them.
+class HeldWindowChoices {
+  public:
+    HeldWindowChoices(MainWindowControls& controls, ProgressDisplay& progress)
+        : controls_(controls), progress_(progress) {}
+    ~HeldWindowChoices() {
+        if (held_ && !progressShown_) Attempt([&] { StatusSchliessen(controls_, progress_); });
+    }
+    HeldWindowChoices(const HeldWindowChoices&) = delete;
+    HeldWindowChoices& operator=(const HeldWindowChoices&) = delete;
 
-// Runs the branch of the import's start kind over the line. False when the import would stop at it.
-bool ReadLineAgain(MainWindowControls& controls, SharedState& state, const QString& line, const QString& raw,
-                   ImportRecord& record) {
+    void Hold() {
+        if (held_) return;
+        held_ = true;
+        progressShown_ = progress_.LoadedFormStatus() != nullptr;
+        FormVisible(controls_, false);
+    }
+
+  private:
+    MainWindowControls& controls_;
+    ProgressDisplay& progress_;
+    bool held_ = false;
+    bool progressShown_ = false;
+};
+
+// Runs the branch of the import's start kind over a line of the three coordinates. Point number and code
+// stand apart: whatever they hold never shifts a field nor stops the branch. False when the import would
+// stop at the line.
+bool ReadCoordinatesAgain(MainWindowControls& controls, SharedState& state,
+                          const std::array<QString, 3>& coordinates, ImportRecord& record) {
     const LoadedImport& import = state.PunktImport;
     const EllipsoidDaten& a = state.EllipsoidDatenA;
     const MeridianCoefficients k = MeridianbogenKoeffizienten(a.A, a.E);
     RecordBranches branches(controls, state, k);
     branches.UseApproximateHeight(import.approximateHeight);
+    const QString line =
+        QStringLiteral("0\t0\t") + coordinates[0] + u'\t' + coordinates[1] + u'\t' + coordinates[2];
     TabFields fields;
     fields.Split(line);
-    const ImportLine importLine{line, raw, fields, import.filterIndex};
+    const ImportLine importLine{line, QString(), fields, import.filterIndex};
     record.Clear();
     QuietServices quiet(CurrentServices());
     const ServicesScope scope(quiet);
@@ -276,6 +395,28 @@ bool ReadLineAgain(MainWindowControls& controls, SharedState& state, const QStri
     } catch (const Error&) {
         return false;
     }
+}
+
+// Whether the branch found a position on the Earth: latitude and longitude within their ranges, the
+// projected coordinates given back by that position (an easting or northing beyond the projection's reach
+// gives a position that does not), and an ellipsoidal height within the bound.
+bool IsPositionOnEarth(const LoadedImport& import, const EllipsoidDaten& a, const ImportRecord& record) {
+    const double latitude = record.latitude * 180 / kPi;
+    const double longitude = record.longitude * 180 / kPi;
+    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::abs(latitude) > 90 ||
+        std::abs(longitude) > 180)
+        return false;
+    // Geocentric coordinates give the height; elsewhere it is the one read, checked as typed.
+    if (import.kind == 1) return std::abs(Val(record.Text(kSHg))) <= kEditHeightBound;
+    if (import.kind != 0) return true;
+    // Projected coordinates come back from their position to well within a metre wherever the projection
+    // holds.
+    constexpr double kRoundTrip = 1;
+    const PlanePoint plane =
+        GeographischInVerebnet(Val(record.Text(kRadBg)), Val(record.Text(kRadLg)), a.A, a.E,
+                               MeridianbogenKoeffizienten(a.A, a.E), a.M, a.EllipsKO, a.Zone);
+    return std::abs(plane[0] - Val(record.Text(kSXe))) <= kRoundTrip &&
+           std::abs(plane[1] - Val(record.Text(kSYe))) <= kRoundTrip;
 }
 
 // --- the undulation of one point ---
@@ -301,9 +442,7 @@ class ScratchTable {
 
 // The undulation at a stored position from the geoid tool (kNoUndulation when it gave none), asked as the
 // import asks it for every record.
-double UndulationAt(MainWindowControls& controls, SharedState& state, std::string_view radBg,
-                    std::string_view radLg) {
-    const bool progressShown = state.progress.LoadedFormStatus() != nullptr;
+double UndulationAt(SharedState& state, std::string_view radBg, std::string_view radLg) {
     ScratchTable scratch(state.TempVerzeichnis);
     db::Database& database = scratch.Database();
     database.CreateTable(kDaten, {QStringLiteral("radBg")});
@@ -325,18 +464,22 @@ double UndulationAt(MainWindowControls& controls, SharedState& state, std::strin
         n = UndulationOfResult(records.Field(u"Geoidundulation").textOrEmpty());
     }
     records.Close();
-    if (!progressShown) StatusSchliessen(controls, state.progress);
     return n;
 }
 
 // The height rules with the undulation the import would have found at the record's position: the stored
 // one where the position stayed, a new one from the geoid tool where it moved.
-void CompleteHeights(MainWindowControls& controls, SharedState& state, const QStringList& stored,
+void CompleteHeights(SharedState& state, HeldWindowChoices& window, const QStringList& stored,
                      ImportRecord& record) {
     const bool moved =
         record.Text(kRadBg) != stored.value(kRadBg) || record.Text(kRadLg) != stored.value(kRadLg);
-    const double n = moved ? UndulationAt(controls, state, record.Utf8(kRadBg), record.Utf8(kRadLg))
-                           : UndulationOfResult(stored.value(kGeoidundulation));
+    double n = 0;
+    if (moved) {
+        window.Hold();
+        n = UndulationAt(state, record.Utf8(kRadBg), record.Utf8(kRadLg));
+    } else {
+        n = UndulationOfResult(stored.value(kGeoidundulation));
+    }
     QString undulation;
     QString sZe = record.Text(kSZe);
     QString sHg = record.Text(kSHg);
@@ -350,22 +493,33 @@ Error RecordGone() {
     return Error::Engine(3021, QStringLiteral("Der Datensatz ist nicht mehr vorhanden."));
 }
 
-// Every field but id and Zeile as the record holds it; a field it does not hold (the target fields among
-// them) becomes empty of any value, as after the import.
-void WriteRecord(db::Database& database, std::int64_t rowid, const ImportRecord& record) {
+QString QuotedName(int field) {
+    return u'"' + kDatenFields[static_cast<std::size_t>(field)].name.toString() + u'"';
+}
+
+// Sets the fields of record `rowid` in one statement and commits it.
+void UpdateRecord(db::Database& database, std::int64_t rowid, const std::vector<int>& fields,
+                  std::vector<db::Value> values) {
     QString sql = QStringLiteral("UPDATE Daten SET ");
-    std::vector<db::Value> values;
-    for (int field = 0; field < ImportRecord::kFieldCount; ++field) {
-        if (field == kId || field == kZeile) continue;
-        if (!values.empty()) sql += QStringLiteral(", ");
-        sql +=
-            u'"' + kDatenFields[static_cast<std::size_t>(field)].name.toString() + QStringLiteral("\" = ?");
-        values.push_back(record.HasValue(field) ? db::Value(record.Text(field)) : db::Value());
-    }
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        sql += (i > 0 ? QStringLiteral(", ") : QString()) + QuotedName(fields[i]) + QStringLiteral(" = ?");
     sql += QStringLiteral(" WHERE rowid = ?");
     values.emplace_back(static_cast<long long>(rowid));
     if (database.Execute(sql, values) == 0) throw RecordGone();
     database.Flush();
+}
+
+// Every field but id and Zeile as the record holds it; a field it does not hold (the target fields among
+// them) becomes empty of any value, as after the import.
+void WriteRecord(db::Database& database, std::int64_t rowid, const ImportRecord& record) {
+    std::vector<int> fields;
+    std::vector<db::Value> values;
+    for (int field = 0; field < ImportRecord::kFieldCount; ++field) {
+        if (field == kId || field == kZeile) continue;
+        fields.push_back(field);
+        values.push_back(record.HasValue(field) ? db::Value(record.Text(field)) : db::Value());
+    }
+    UpdateRecord(database, rowid, fields, std::move(values));
 }
 
 QStringList StoredValues(db::Database& database, std::int64_t rowid) {
@@ -377,54 +531,24 @@ QStringList StoredValues(db::Database& database, std::int64_t rowid) {
     return rows.front();
 }
 
-// --- the grid's rows ---
-
-class PointGridRows : public GridRowSource {
-  public:
-    PointGridRows(MainWindowControls& controls, SharedState& state, std::unique_ptr<DbRowSource> rows)
-        : controls_(controls), state_(state), rows_(std::move(rows)) {}
-
-    QStringList ColumnNames() const override { return rows_->ColumnNames(); }
-    int RowCount() const override { return rows_->RowCount(); }
-    bool FetchRows(int first, int count, std::vector<QStringList>& rows) override {
-        return rows_->FetchRows(first, count, rows);
-    }
-    bool FetchFields(int first, int count, const std::vector<int>& fields,
-                     std::vector<QStringList>& rows) override {
-        return rows_->FetchFields(first, count, fields, rows);
-    }
-    bool FetchFieldBytes(int first, int count, const std::vector<int>& fields, db::Utf8Rows& rows) override {
-        return rows_->FetchFieldBytes(first, count, fields, rows);
-    }
-    void Refresh() override { rows_->Refresh(); }
-    bool SortBy(int field, bool descending) override { return rows_->SortBy(field, descending); }
-    std::int64_t RowKey(int row) const override { return rows_->RowKey(row); }
-    void Detach() override { rows_->Detach(); }
-
-    bool CanWrite(int field) const override {
-        if (!rows_->CanWrite(field)) return false;
-        return field == kPunkt || field == kC || (InputFields(state_.PunktImport) & Bit(field)) != 0;
-    }
-    bool WriteText(int row, int field, const QString& text, QString& error) override {
-        if (field == kPunkt || field == kC) return rows_->WriteText(row, field, text, error);
-        return RebuildEditedRecord(controls_, state_, rows_->RowKey(row), field, text, error);
-    }
-
-  private:
-    MainWindowControls& controls_;
-    SharedState& state_;
-    std::unique_ptr<DbRowSource> rows_;
-};
+// A point number or code as a cleaned line's field holds it: no blank or TAB around it or inside it.
+QString AsImportedText(const QString& text) {
+    QString result = text;
+    for (QChar& c : result)
+        if (c == u'\t' || c == u'\r' || c == u'\n') c = u' ';
+    result = TrimBlanks(result).toString();
+    result.replace(u' ', u'_');
+    return result;
+}
 
 }  // namespace
 
 std::uint64_t InputFields(const LoadedImport& import) {
-    if (!import.loaded || import.kind < 0 || import.kind > 2) return 0;
+    if (!import.loaded || import.kind < 0 || import.kind > 2 || IsVarnel(import)) return 0;
+    if (import.kind == 0 && IsWgs1984(import)) return 0;
     std::uint64_t fields = 0;
     for (const int field : LineCoordinateFields(import))
         fields |= Bit(field);
-    // The height of a Varnel record is fixed, whatever its file holds.
-    if (IsVarnel(import)) fields &= ~(Bit(kSZe) | Bit(kSHg));
     return fields;
 }
 
@@ -435,22 +559,26 @@ bool RebuildEditedRecord(MainWindowControls& controls, SharedState& state, std::
         error = QStringLiteral("Die Daten können nicht geändert werden.");
         return false;
     }
-    if (!ReadsAsValue(import, field, text)) {
-        error = Refusal(import, field, text);
-        return false;
-    }
     try {
         const QStringList stored = StoredValues(state.PunktDatenbank, rowid);
+        const std::optional<QString> value = TypedValue(import, field, text);
+        if (!value) {
+            error = Refusal(import, stored.value(kPunkt), field, text);
+            return false;
+        }
+        HeldWindowChoices window(controls, state.progress);
         const LentImportChoices lent(state, static_cast<std::int32_t>(Val(stored.value(kZone))),
                                      Val(stored.value(kEllipsKO)));
         ImportRecord record;
-        if (!ReadLineAgain(controls, state, EditedLine(import, stored, field, text), stored.value(kZeile),
-                           record)) {
-            error = Refusal(import, field, text);
+        if (!ReadCoordinatesAgain(controls, state, LineCoordinates(import, stored, field, *value), record) ||
+            !IsPositionOnEarth(import, state.EllipsoidDatenA, record)) {
+            error = Refusal(import, stored.value(kPunkt), field, text);
             return false;
         }
+        record.Set(kPunkt, stored.value(kPunkt));
+        record.Set(kC, stored.value(kC));
         CompleteRecordFields(state.EllipsoidDatenA, import.etrs89, record);
-        if (import.geoidReady) CompleteHeights(controls, state, stored, record);
+        if (import.geoidReady) CompleteHeights(state, window, stored, record);
         WriteRecord(state.PunktDatenbank, rowid, record);
         return true;
     } catch (const Error& failure) {
@@ -459,11 +587,29 @@ bool RebuildEditedRecord(MainWindowControls& controls, SharedState& state, std::
     }
 }
 
-std::unique_ptr<GridRowSource> PointGridSource(MainWindowControls& controls, SharedState& state,
-                                               const QString& orderBy) {
-    auto rows = std::make_unique<DbRowSource>(state.PunktDatenbank, kDaten, orderBy);
-    if (!rows->Ok()) throw Error::Engine(3078, rows->ErrorText());
-    return std::make_unique<PointGridRows>(controls, state, std::move(rows));
+bool StoreEditedText(SharedState& state, std::int64_t rowid, int field, const QString& text, QString& error) {
+    try {
+        const QString value = AsImportedText(text);
+        if (field == kC) {
+            UpdateRecord(state.PunktDatenbank, rowid, {kC}, {db::Value(value)});
+            return true;
+        }
+        const QString punkt = AlignedPointNumber(value);
+        if (!IsVarnel(state.PunktImport)) {
+            UpdateRecord(state.PunktDatenbank, rowid, {kPunkt}, {db::Value(punkt)});
+            return true;
+        }
+        // The Varnel export writes the kept line back: it begins with the point number as the record's.
+        const QString zeile = StoredValues(state.PunktDatenbank, rowid).value(kZeile);
+        const qsizetype semicolon = zeile.indexOf(u';');
+        const QString rest = semicolon < 0 ? QString() : zeile.sliced(semicolon);
+        UpdateRecord(state.PunktDatenbank, rowid, {kPunkt, kZeile},
+                     {db::Value(punkt), db::Value(TrimBlanks(punkt).toString() + rest)});
+        return true;
+    } catch (const Error& failure) {
+        error = failure.description();
+        return false;
+    }
 }
 
 }  // namespace vermalto

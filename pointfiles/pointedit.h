@@ -1,38 +1,48 @@
 #pragma once
-// Edits in the point grid. Punkt and C are free texts, stored as typed. The input cells, which hold what the
-// import read from the file for the loaded start kind, are read again: an edit makes the record exactly what
-// the import would have stored for a line of the record's values with the edit, so the runs, which read the
-// computed fields, work on what the user sees. Every other cell is computed and takes no edit.
+// Edits in the point grid. Punkt and C are free texts, stored as the import stores them. The input cells
+// hold what the import read from the file for the loaded start kind; an edit of one makes the record
+// exactly what the import would have stored for a line of the record's values with the edit, so the runs,
+// which read the computed fields, work on what the user sees. Every other cell is computed and takes no
+// edit.
 
 #include "foundation/maincontrols.h"
 #include "foundation/sharedstate.h"
-#include "platform/grid/rowsource.h"
 
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 
 namespace vermalto {
+
+// The highest and lowest height an edit takes [m]: far beyond any point near the Earth's surface, so that
+// only a typing error goes beyond it (a height, or the ellipsoidal height that geocentric X, Y, Z give).
+inline constexpr double kEditHeightBound = 100000;
 
 // The input cells of the import's choices, one bit per field number of "Daten": projected data Rechts,
 // Hoch, Höhe; geocentric data X, Y, Z; geographic data latitude and longitude in the notation the import
 // read (the angle texts for degrees-minutes-seconds and for degrees and decimal minutes, which no cell
-// keeps as read) and Höhe, which a Varnel file does not carry. None before an import.
+// keeps as read) and the height. None before an import, none for projected WGS1984 data (their cells are
+// empty) and none for Varnel records, whose kept line the Varnel export writes back beside the targets.
 std::uint64_t InputFields(const LoadedImport& import);
 
-// Rebuilds record `rowid` of "Daten" from `text` in its input field `field` and the record's other values,
-// read as the import read its line: the same branch and completion with the choices of the import
-// (state.PunktImport), the same height rules, with the undulation asked anew from the geoid tool when the
-// position changed. The target fields are emptied; `id` and `Zeile` stay. All fields are written in one
-// statement: all change, or none. False, with nothing stored and the message for the user in `error`, when
-// the import would not read the text as that value or the record cannot be written.
+// Rebuilds record `rowid` of "Daten" from `text` in its input field `field` and the record's other
+// coordinates as the import read them (never a marker the import stored instead: a height "Fehler" is the
+// height as read, an angle "°'""-Eingabeformat?" the position the import computed), read as the import
+// reads a line: the same branch and completion with the choices of the import (state.PunktImport), the
+// same height rules, with the undulation asked anew from the geoid tool when the position changed; the
+// window's choices stay unchanged meanwhile. The target fields are emptied; `id`, `Zeile`, Punkt and C
+// stay. All fields are written in one statement and committed: all change, or none. False, with nothing
+// stored and the message for the user in `error` (naming the point and the cell), when the import would
+// not read the text as that value, the value lies beyond a position on the Earth (latitude beyond ±90°,
+// longitude beyond ±180°, an easting or northing without such a position, a height beyond
+// kEditHeightBound), or the record cannot be written.
 bool RebuildEditedRecord(MainWindowControls& controls, SharedState& state, std::int64_t rowid, int field,
                          const QString& text, QString& error);
 
-// The point grid's rows: table "Daten" of state.PunktDatenbank, sorted by `orderBy` when given, taking the
-// edits above. Throws Error when the table cannot be read.
-std::unique_ptr<GridRowSource> PointGridSource(MainWindowControls& controls, SharedState& state,
-                                               const QString& orderBy);
+// Stores `text` in Punkt or C of record `rowid` as the import stores a point number or code: without the
+// blanks and TABs around it, a blank, TAB or line break inside it as "_", a point number aligned as the
+// import aligns it. A Varnel record's kept line takes the new point number in front. Committed. False,
+// with the message in `error`, when it cannot be written.
+bool StoreEditedText(SharedState& state, std::int64_t rowid, int field, const QString& text, QString& error);
 
 }  // namespace vermalto

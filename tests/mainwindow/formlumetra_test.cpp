@@ -15,7 +15,7 @@
 #include "platform/db/filelocks.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/views.h"
-#include "pointfiles/importcompletion.h"
+#include "pointfiles/pointgrid.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -12,13 +12,18 @@
 #include "platform/grid/gridview.h"
 #include "pointfiles/exportroad.h"
 #include "pointfiles/importclean.h"
+#include "pointfiles/pointedit.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace vermalto {
 namespace {
@@ -43,11 +48,11 @@ class PointGrid : public MainWindow {
     Grid& Points() { return Controls().GridKooDb; }
 
     // A Geograf coordinate list imported through the window.
-    void Import(const QByteArray& bytes, StartChoice start = {}) {
+    void Import(const QByteArray& bytes, StartChoice start = {}, int format = kFormatGeografAll) {
         const QString path = userFolder.filePath(QStringLiteral("punkte.txt"));
         WriteBytes(path, bytes);
         services.ClearRecord();
-        services.QueueOpenAnswer(ScriptedServices::DialogAnswer::Choose(path, kFormatGeografAll));
+        services.QueueOpenAnswer(ScriptedServices::DialogAnswer::Choose(path, format));
         form->showStartDataDialog = [start](FormLumetraSystemAuswahl& dialog) {
             dialog.Timer1.Fire();
             dialog.Startsys.Select(start.system);
@@ -80,14 +85,16 @@ class PointGrid : public MainWindow {
 
     std::vector<Record> Records() { return testing::StoredRecords(form->State().PunktDatenbankPfad); }
 
-    // Every field but id and Zeile, record by record.
-    static void ExpectSameRecords(const std::vector<Record>& actual, const std::vector<Record>& expected) {
+    // Every field but id and Zeile (and the target fields unless `targets`), record by record.
+    static void ExpectSameRecords(const std::vector<Record>& actual, const std::vector<Record>& expected,
+                                  bool targets = true) {
         ASSERT_EQ(actual.size(), expected.size());
         for (std::size_t i = 0; i < actual.size(); ++i) {
             for (const DatenField& field : kDatenFields) {
                 if (field.name == u"id" || field.name == u"Zeile") continue;
+                if (!targets && field.name.contains(u"Ziel")) continue;
                 const QString name = field.name.toString();
-                EXPECT_EQ(actual[i].value(name), expected[i].value(name))
+                EXPECT_EQ(actual[i].value(name).toStdString(), expected[i].value(name).toStdString())
                     << "record " << i + 1 << ", " << name.toStdString();
             }
         }
@@ -142,7 +149,11 @@ class PointGrid : public MainWindow {
         auto* editor = table->viewport()->findChild<QLineEdit*>();
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
-        QTest::keyClicks(editor, text);
+        // A TAB would leave the editor: such a text comes pasted.
+        if (text.contains(u'\t'))
+            editor->insert(text);
+        else
+            QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed editor goes
@@ -233,7 +244,7 @@ TEST_F(PointGrid, AnEditOfAFreeTextGoesIntoTheRecordShownAndTheNextExport) {
         const char* punkt;
         int id;
         const char* code;
-    } edits[] = {{"Punkt", "3", 3, "Mauer"}, {"sYe", "10", 1, "Öffnung"}, {"C", "2", 2, "Zaun 2"}};
+    } edits[] = {{"Punkt", "3", 3, "Mauer"}, {"sYe", "10", 1, "Öffnung"}, {"C", "2", 2, "Zaun_2"}};
     for (const auto& edit : edits) {
         SCOPED_TRACE(edit.sortBy);
         ClickHeader(QString::fromLatin1(edit.sortBy));
@@ -248,7 +259,7 @@ TEST_F(PointGrid, AnEditOfAFreeTextGoesIntoTheRecordShownAndTheNextExport) {
     const QString text = Export(QStringLiteral("1,2"), kExportAscii, QStringLiteral("codes.pkt"));
     EXPECT_EQ(ReadBytes(text),
               "10 \xD6"
-              "ffnung\r\n2 Zaun 2\r\n3 Mauer\r\n");
+              "ffnung\r\n2 Zaun_2\r\n3 Mauer\r\n");
 }
 
 // An edited coordinate is read again as the import reads its file: the edits followed by a run leave every
@@ -303,90 +314,250 @@ TEST_F(PointGrid, EditedCoordinatesRunAsAnImportOfTheEditedFile) {
     }
 }
 
-// Geographic and geocentric data: the cells of the notation the import read take edits, and the record is
-// what an import of the edited line stores.
-TEST_F(PointGrid, EditsReadTheKindAndNotationOfTheImport) {
+// One edit of the point grid.
+struct Edit {
+    const char* punkt;
+    const char* field;
+    const char* text;
+};
+
+// Every start kind, notation and start system: the edits leave the records as an import of a file holding
+// the corrected lines with the file's own values, never reading a marker the import stored instead of a
+// value, nor a point number or code as a coordinate.
+TEST_F(PointGrid, EditsEqualAnImportOfTheCorrectedLines) {
+    services.processHandler = testing::RunForReal;
+    constexpr int kWgs1984 = 3;
+    constexpr int kDecimalSeconds = 3;
     const struct {
         const char* name;
         StartChoice start;
         const char* original;
-        const char* edited;
-        const char* field;
-        const char* text;
+        std::vector<Edit> edits;
+        const char* corrected;
+        // Texts the file cannot hold, edited after its import as well.
+        std::vector<Edit> editsOfCorrected = {};
+        // A change of the window's choices between the import and the edits.
+        std::function<void(MainWindowControls&)> between = {};
     } cases[] = {
-        {"decimal degrees",
-         {kEtrs89, kGeographic, kDecimalDegrees},
-         "1 0 52.1 13.2 100\r\n2 0 50.5 10.6 80\r\n",
-         "1 0 52.1 13.3 100\r\n2 0 50.5 10.6 80\r\n",
-         "LgDez",
-         "13.3"},
-        {"degrees, minutes, seconds",
+        {"a height without undulation, the point brought back into the model",
+         {kEtrs89, kProjected, 0, 1},
+         "10 K 32500300 4000000 80.5\r\n2 b 32500100.5 5600300 81\r\n",
+         {{"10", "sXe", "5600100.000"}},
+         "10 K 32500300 5600100.000 80.5\r\n2 b 32500100.5 5600300 81\r\n"},
+        {"Bessel with the quasigeoid, a new height keeps the undulation",
+         {kBessel, kProjected, 0, 1},
+         "1 A 3500300 5600100 80.5\r\n",
+         {{"1", "sZe", "95.25"}},
+         "1 A 3500300 5600100 95.25\r\n"},
+        {"Krassowski, an easting with its strip digit",
+         {kKrassowski, kProjected},
+         "1 A 4500300 5600100 80.5\r\n",
+         {{"1", "sYe", "4500400"}},
+         "1 A 4500400 5600100 80.5\r\n"},
+        {"a TAB and a number pasted into the code, then the northing",
+         {kEtrs89, kProjected},
+         "10 K 32500300 5600100 80.5\r\n",
+         {{"10", "C", "x\t32599999.000"}, {"10", "sXe", "5600050.000"}},
+         "10 x_32599999.000 32500300 5600050.000 80.5\r\n"},
+        {"a degree sign in the code, then the northing",
+         {kEtrs89, kProjected},
+         "10 K 32500300 5600100 80.5\r\n",
+         {{"10", "C", "A°"}, {"10", "sXe", "5600050.000"}},
+         "10 K 32500300 5600050.000 80.5\r\n",
+         {{"10", "C", "A°"}}},
+        {"the window's start system and approximate height changed after the import",
+         {kEtrs89, kProjected},
+         "10 K 500300 5600100 0\r\n2 b 500100.5 5600300 81\r\n",
+         {{"10", "sXe", "5600200"}},
+         "10 K 500300 5600200 0\r\n2 b 500100.5 5600300 81\r\n",
+         {},
+         [](MainWindowControls& c) {
+             c.Startsys.Select(kBessel);
+             c.orthoNaeherungshoehe.SetText(QStringLiteral("10"));
+         }},
+        {"marked angles, a new height",
          {kEtrs89, kGeographic, kDegreesMinutesSeconds},
+         "1 0 52.6 9.6 100\r\n",
+         {{"1", "sZe", "120"}},
+         "1 0 52.6 9.6 120\r\n"},
+        {"a latitude typed blank-separated beside a marked longitude",
+         {kEtrs89, kGeographic, kDegreesMinutesSeconds},
+         "1 0 52.6 9.6 100\r\n",
+         {{"1", "sBg", "52 37 00.0"}},
+         "1\t0\t52\xB0"
+         "37'00.000000\"\t9.6\xB0\t100\r\n"},
+        {"Bessel, degrees, minutes and seconds with a double blank",
+         {kBessel, kGeographic, kDegreesMinutesSeconds, 1},
          "1 0 52\xB0"
-         "06'00.00000\" 13\xB0"
-         "12'00.00000\" 100\r\n",
-         "1 0 52\xB0"
-         "06'30.5\" 13\xB0"
-         "12'00.00000\" 100\r\n",
-         "sBg",
-         "52\u00b006'30.5\""},
-        {"geographic height",
-         {kEtrs89, kGeographic, kDecimalDegrees},
-         "1 0 52.1 13.2 100\r\n",
-         "1 0 52.1 13.2 101.5\r\n",
-         "sZe",
-         "101.5"},
-        {"geocentric",
-         {kEtrs89, kGeocentric},
+         "36'00.00000\" 9\xB0"
+         "36'00.00000\" 100\r\n",
+         {{"1", "sBg", "51 30  15"}},
+         "1 0 51\xB0"
+         "30'15.000000\" 9\xB0"
+         "36'00.00000\" 100\r\n"},
+        {"Krassowski, decimal degrees",
+         {kKrassowski, kGeographic, kDecimalDegrees},
+         "1 0 52.1 13.2 100\r\n2 0 50.5 10.6 80\r\n",
+         {{"1", "LgDez", "13.3"}},
+         "1 0 52.1 13.3 100\r\n2 0 50.5 10.6 80\r\n"},
+        {"WGS1984, decimal seconds and the ellipsoidal height",
+         {kWgs1984, kGeographic, kDecimalSeconds},
+         "1\t0\t187560''\t47520''\t100\r\n",
+         {{"1", "BgDezSek", "187596''"}, {"1", "sHg", "101.5"}},
+         "1\t0\t187596''\t47520''\t101.5\r\n"},
+        {"Bessel, geocentric",
+         {kBessel, kGeocentric},
          "1001 0 3800000.000 900000.000 5050000.000\r\n",
-         "1001 0 3800000.000 900050.000 5050000.000\r\n",
-         "sYz",
-         "900050"},
+         {{"1001", "sYz", "900050"}},
+         "1001 0 3800000.000 900050.000 5050000.000\r\n"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         Import(k.original, k.start);
+        if (k.between) k.between(Controls());
         services.ClearRecord();
-        EditOnScreen(1, QString::fromLatin1(k.field), QString::fromUtf8(k.text));
-        EXPECT_EQ(services.MessageTexts().join(u'|'), QString());
-        const std::vector<Record> afterEdit = Records();
-        Import(k.edited, k.start);
-        ExpectSameRecords(afterEdit, Records());
+        for (const Edit& edit : k.edits) {
+            SCOPED_TRACE(edit.field);
+            const int row = RowOf(QString::fromUtf8(edit.punkt));
+            ASSERT_GT(row, 0);
+            EditOnScreen(row, QString::fromLatin1(edit.field), QString::fromUtf8(edit.text));
+            EXPECT_EQ(services.MessageTexts().join(u'|'), QString());
+        }
+        const std::vector<Record> edited = Records();
+
+        Import(k.corrected, k.start);
+        for (const Edit& edit : k.editsOfCorrected)
+            EditOnScreen(RowOf(QString::fromUtf8(edit.punkt)), QString::fromLatin1(edit.field),
+                         QString::fromUtf8(edit.text));
+        ExpectSameRecords(edited, Records(), false);
     }
 }
 
-// A text the import would not read as the cell's value is refused with a message that names the cell and
-// the form expected; the record stays as it was and the cell shows it again.
+// A text the import would not read as the cell's value, or a value that is no position near the Earth, is
+// refused with a message that names the point, the cell and the form expected; the record stays as it was
+// and the cell shows it again.
 TEST_F(PointGrid, TextsThatAreNoValueAreRefused) {
-    Import("10 K 32500300 5600100 80.5\r\n");
+    const QByteArray projected = "10 K 32500300 5600100 80.5\r\n";
+    const QByteArray dms =
+        "10 0 52\xB0"
+        "06'00.00000\" 13\xB0"
+        "12'00.00000\" 100\r\n";
+    const QByteArray decimal = "10 0 52.1 13.2 100\r\n";
+    const StartChoice geographic{kEtrs89, kGeographic};
+    const StartChoice decimalDegrees{kEtrs89, kGeographic, kDecimalDegrees};
     const struct {
+        const QByteArray& file;
+        StartChoice start;
         const char* field;
         const char* text;
         const char* caption;
     } cases[] = {
-        {"sZe", "abc", "Höhe"},
-        {"sZe", "12abc", "Höhe"},
-        {"sXe", "0", "Hoch"},
-        {"sYe", "abc", "Rechts"},
-        {"sYe", "500400", "Rechts"},   // no zone digit, and the import asked for
-                                       // none
-        {"sYe", "5500400", "Rechts"},  // no zone of ETRS89
+        {projected, {}, "sZe", "abc", "Höhe"},
+        {projected, {}, "sZe", "12abc", "Höhe"},
+        {projected, {}, "sZe", "100000000000000000000000", "Höhe"},
+        {projected, {}, "sXe", "0", "Hoch"},
+        {projected, {}, "sXe", "95000000", "Hoch"},
+        {projected, {}, "sYe", "abc", "Rechts"},
+        {projected, {}, "sYe", "500400", "Rechts"},   // no zone digit, and the import asked for none
+        {projected, {}, "sYe", "5500400", "Rechts"},  // no zone of ETRS89
+        {projected, {}, "sYe", "999999999999999", "Rechts"},
+        {dms, geographic, "sBg", "95°00'00\"", "Breite-Lat-N"},
+        {dms, geographic, "sBg", "51°°°30'''15\"", "Breite-Lat-N"},
+        {dms, geographic, "sBg", "48.7", "Breite-Lat-N"},
+        {dms, geographic, "sBg", "52°75'", "Breite-Lat-N"},
+        {dms, geographic, "sLg", "13°12'00\"x", "Länge-Long-E"},
+        {decimal, decimalDegrees, "BgDez", "95", "Breite in °"},
+        {decimal, decimalDegrees, "LgDez", "190.5", "Länge in °"},
     };
-    const std::vector<Record> before = Records();
     for (const auto& k : cases) {
         SCOPED_TRACE(k.text);
+        Import(k.file, k.start);
+        const std::vector<Record> before = Records();
         services.ClearRecord();
         const QString field = QString::fromLatin1(k.field);
-        EditOnScreen(1, field, QString::fromLatin1(k.text));
+        const QString text = QString::fromUtf8(k.text);
+        EditOnScreen(1, field, text);
         ASSERT_EQ(services.messages.size(), 1u) << services.MessageTexts().join(u'|').toStdString();
         const QString message = services.messages[0].prompt;
-        EXPECT_TRUE(message.contains(QString::fromUtf8(k.caption) + QStringLiteral(": \"") +
-                                     QString::fromLatin1(k.text) + u'"'))
+        EXPECT_TRUE(message.contains(QStringLiteral("Punkt 10, ") + QString::fromUtf8(k.caption) +
+                                     QStringLiteral(": \"") + text + u'"'))
             << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("Erwartet wird "))) << message.toStdString();
         EXPECT_TRUE(services.inputs.empty());
         EXPECT_EQ(Points().CellText(1, field), before[0].value(field));
         ExpectSameRecords(before, Records());
+    }
+}
+
+// The forms the refusal offers for an angle are taken, and read as the cell then shows them; the other
+// angle stays as it was.
+TEST_F(PointGrid, TheAngleFormsOfTheRefusalAreTaken) {
+    const QByteArray dms =
+        "10 0 52\xB0"
+        "06'00.00000\" 13\xB0"
+        "12'00.00000\" 100\r\n";
+    for (const char* typed : {"51°30'15.12345\"", "51 30 15.12345"}) {
+        SCOPED_TRACE(typed);
+        Import(dms, {kEtrs89, kGeographic});
+        services.ClearRecord();
+        EditOnScreen(1, QStringLiteral("sBg"), QString::fromUtf8(typed));
+        EXPECT_EQ(services.MessageTexts().join(u'|'), QString());
+        EXPECT_EQ(Stored(1, QStringLiteral("sLg")), QStringLiteral("13°12'00.00000\""));
+        EXPECT_NEAR(Stored(1, QStringLiteral("BgDez")).toDouble(), 51 + 30 / 60.0 + 15.12345 / 3600, 1e-10);
+    }
+}
+
+// Point numbers and codes are stored as the import stores them, so an export of them reads back; a Varnel
+// record's kept line takes the new point number, and its coordinates take no edit.
+TEST_F(PointGrid, PointNumbersAndCodesAreStoredAsTheImportStoresThem) {
+    Import("10 K 32500300 5600100 80.5\r\n2 b 32500100.5 5600300 81\r\n");
+    EditOnScreen(RowOf(QStringLiteral("10")), QStringLiteral("Punkt"), QStringLiteral(" X 5 "));
+    EditOnScreen(RowOf(QStringLiteral("2")), QStringLiteral("C"), QStringLiteral("Ast neu"));
+    EXPECT_EQ(Stored(1, QStringLiteral("Punkt")), AlignedPointNumber(u"X_5"));
+    EXPECT_EQ(Stored(2, QStringLiteral("C")), QStringLiteral("Ast_neu"));
+    const QString text = Export(QStringLiteral("1,2,3,4,5"), kExportAscii, QStringLiteral("neu.pkt"));
+    Import(ReadBytes(text));
+    EXPECT_EQ(Shown("Punkt"), QStringLiteral("2,X_5"));
+
+    Import("Zeit;Breite;Laenge;a\r\n12:00:01;5131.2345;1356.2345;x\r\n",
+           {kEtrs89, kGeographic, kDecimalMinutes}, kFormatVarnel);
+    EXPECT_EQ(InputFields(form->State().PunktImport), 0u);
+    EditOnScreen(1, QStringLiteral("Punkt"), QStringLiteral("12:00:09"));
+    EXPECT_EQ(Stored(1, QStringLiteral("Zeile")), QStringLiteral("12:00:09;5131.2345;1356.2345;x"));
+    EXPECT_EQ(services.MessageTexts().join(u'|'), QString());
+}
+
+// While an edit asks the geoid tool, whose call gives the event loop turns, the window takes no change of
+// its choices: the quasigeoid model shown stays the one the next run uses.
+TEST_F(PointGrid, TheWindowsChoicesStayWhileAnEditAsksTheGeoidTool) {
+    services.processHandler = testing::RunForReal;
+    Import("10 K 32500300 5600100 80.5\r\n", {kEtrs89, kProjected, 0, 1});
+    MainWindowControls& c = Controls();
+    c.AuswahlTrafoTyp.Select(1);  // seven parameters, which leave the model to choose
+    ASSERT_EQ(c.cmbGeoidmodell.ListIndex(), 1);
+    QComboBox* box = nullptr;
+    for (QComboBox* combo : window->findChildren<QComboBox*>())
+        if (combo->count() == c.cmbGeoidmodell.ListCount() && combo->findText(c.cmbGeoidmodell.Text()) >= 0)
+            box = combo;
+    ASSERT_NE(box, nullptr);
+    const QString modelFile = form->State().GeoidModellDatei;
+    int turns = 0;
+    services.onDoEvents = [&] {
+        ++turns;
+        // The mouse wheel over the box, as a user may turn it meanwhile.
+        QWheelEvent wheel(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, 120), Qt::NoButton,
+                          {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+    };
+    EditOnScreen(1, QStringLiteral("sYe"), QStringLiteral("2500400"));
+    services.onDoEvents = nullptr;
+    EXPECT_GT(turns, 0);
+    EXPECT_EQ(services.MessageTexts().join(u'|'), QString());
+    // The box takes the wheel again once the edit is done; the state follows what it shows.
+    const bool modelShown = c.cmbGeoidmodell.ListIndex() >= 1;
+    EXPECT_EQ(form->State().GeoidBereit, modelShown);
+    if (modelShown) {
+        EXPECT_EQ(form->State().GeoidModellDatei.toStdString(), modelFile.toStdString());
     }
 }
 
