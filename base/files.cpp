@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace vermalto {
 
@@ -265,6 +267,43 @@ QString FixedTempFolder() {
     const QString tmpdir = qEnvironmentVariable("TMPDIR");
     if (tmpdir.isEmpty()) return QDir::tempPath() + u'/';
     return QDir::cleanPath(QDir(tmpdir).absolutePath()) + u'/';
+}
+
+namespace {
+
+// Whether the folder at `path` is this user's own and no one else can enter it: a real folder (not a link)
+// of the user with mode 0700. A folder of the user's that no one else could ever write to (such as 0755) is
+// narrowed to 0700; one that others could write to may hold their files and is refused.
+bool IsOwnPrivateFolder(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool own = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+    if (own && (st.st_mode & 07777) != 0700) own = (st.st_mode & 022) == 0 && ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return own;
+}
+
+}  // namespace
+
+QString UserTempFolder(const QString& parent) {
+    const QString name = QStringLiteral("vermalto-") + QString::number(::geteuid());
+    const QByteArray primary = QFile::encodeName(parent + name);
+    if ((::mkdir(primary.constData(), 0700) == 0 || errno == EEXIST) && IsOwnPrivateFolder(primary))
+        return parent + name + u'/';
+    // The name is taken by something that is not ours (another user's folder, a link, a file): a folder of
+    // ours beside it made at an earlier start, so the height index still serves, or else a new one.
+    const QStringList earlier = QDir(parent).entryList(
+        {name + QStringLiteral("-*")}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    for (const QString& candidate : earlier)
+        if (IsOwnPrivateFolder(QFile::encodeName(parent + candidate))) return parent + candidate + u'/';
+    QByteArray fresh = primary + "-XXXXXX";
+    if (::mkdtemp(fresh.data()) != nullptr && IsOwnPrivateFolder(fresh))
+        return QFile::decodeName(fresh) + u'/';
+    const int failure = errno;
+    throw Error::Engine(kErrPathFileAccess, QStringLiteral("Fehler beim Zugriff auf Pfad/Datei: ") + parent +
+                                                name + QStringLiteral(" (") +
+                                                QString::fromLocal8Bit(std::strerror(failure)) + u')');
 }
 
 // --- Programs and documents -----------------------------------------------------------------------------

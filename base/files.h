@@ -79,6 +79,14 @@ QString NormalizeVBoxPath(const QString& path);
 // The fixed folder for temporary files: the system's temporary folder (TMPDIR when set, even when that folder
 // does not exist yet), with a trailing "/".
 QString FixedTempFolder();
+// The user's own folder for the program's temporary files inside the temporary folder `parent` (which ends
+// in "/"), with a trailing "/": "vermalto-<user id>", made with mode 0700 when missing. Another local user
+// can neither create, replace nor read a file in it. It is used only when it is a real folder (not a link)
+// of the user with mode 0700 (one of the user's that no one else could write to is narrowed to 0700). When
+// that name is taken by anything else, the first such folder of the user's named "vermalto-<user id>-*" is
+// used, or a new one is made; so a planted file or link never stops the program. Throws Error
+// (EngineError) when no folder can be had, for instance when `parent` is missing or not writable.
+QString UserTempFolder(const QString& parent);
 
 // --- Programs and documents -----------------------------------------------------------------------------
 

@@ -11,10 +11,13 @@ namespace {
 constexpr int kDatabaseExists = 3204;
 // Numbered names tried before the creation gives up.
 constexpr int kLastNumber = 1000;
+// The engine's error number for a missing path.
+constexpr int kPathNotFound = 76;
 
 }  // namespace
 
 QString CreatePointDatabaseFile(const QString& folder, const QString& stamp, db::Database& database) {
+    if (folder.isEmpty()) throw Error::Engine(kPathNotFound, QStringLiteral("Pfad nicht gefunden"));
     const QString stem = folder + QStringLiteral("tmp_dao_vermalto_") + stamp;
     for (int number = 1;; ++number) {
         const QString path = number == 1 ? stem + QStringLiteral(".mdb")

@@ -92,7 +92,8 @@ void PunktDatenbankErzeugen(SharedState& state);
 // Each name is created exclusively, and a name whose file exists (another instance's, whether it holds the
 // file yet or not) is passed over, never replaced: of two instances started in the same second each gets a
 // file of its own. Returns the path, with the open database in `database`; any failure other than a name
-// taken reaches the caller as Error.
+// taken reaches the caller as Error. An empty folder (no temporary folder could be had) fails with
+// EngineError 76 instead of creating the file in the current folder.
 QString CreatePointDatabaseFile(const QString& folder, const QString& stamp, db::Database& database);
 
 // A point number as stored in `Punkt`: trimmed of blanks and, when shorter than 16 characters, padded on the

@@ -40,7 +40,9 @@ struct SharedState {
     // The data folder "Vermalto-Datenbanken" below the program folder, with a trailing "/". It holds the
     // catalogue files and the files the catalogues name. The program never creates it.
     QString DatenVerzeichnis;
-    // The fixed folder of the temporary databases, with a trailing "/".
+    // The fixed folder of the temporary databases, with a trailing "/": the user's own folder inside the
+    // system's temporary folder (UserTempFolder), where no other user can plant or read a file; empty when
+    // none could be had.
     QString TempVerzeichnis;
     // A folder no operation sets (always empty); the NTv2 tools offer it as the open dialog's folder.
     QString VorgabeVerzeichnis;

@@ -186,14 +186,20 @@ void FormLumetra::Form_Load() {
             c.Coolbar2.SetButtonEnabled(kBtnNTv2, true);
         },
         skipped);
-    Attempt(
+    // Every temporary file lives in the user's own folder inside the system's one, where no other user can
+    // plant or read a file. Without that folder none is made, and nothing is cleaned up elsewhere.
+    const bool haveTempFolder = Attempt(
         [&] {
-            s.TempVerzeichnis = FixedTempFolder();
-            if (!DirExists(s.TempVerzeichnis)) QDir().mkpath(s.TempVerzeichnis);
+            const QString system = FixedTempFolder();
+            if (!DirExists(system)) QDir().mkpath(system);
+            s.TempVerzeichnis = UserTempFolder(system);
         },
         skipped);
-    Attempt([&] { db::DeleteUnheldFiles(s.TempVerzeichnis, QStringLiteral("tmp_dao_vermalto")); }, skipped);
-    Attempt([&] { RemoveLeftoverWorkingCopies(s.TempVerzeichnis); }, skipped);
+    if (haveTempFolder) {
+        Attempt([&] { db::DeleteUnheldFiles(s.TempVerzeichnis, QStringLiteral("tmp_dao_vermalto")); },
+                skipped);
+        Attempt([&] { RemoveLeftoverWorkingCopies(s.TempVerzeichnis); }, skipped);
+    }
     Attempt([&] { s.DatenVerzeichnis = NormalizeVBoxPath(settings_.programFolder) + kDataFolderName + u'/'; },
             skipped);
     Attempt(

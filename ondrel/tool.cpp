@@ -6,6 +6,9 @@
 
 #include <fstream>
 #include <string>
+#include <system_error>
+
+#include <sys/stat.h>
 
 namespace ondrel {
 
@@ -16,6 +19,18 @@ constexpr std::size_t kOutputBlockLines = 32768;
 int fail(std::ostream& console, const std::string& message) {
     console << "ondrel: " << message << '\n';
     return 1;
+}
+
+// OUTPUT.USR holds the positions: it is made anew, readable by its owner only whatever the umask. An old
+// file goes first, so that neither its mode nor a reader that holds it open carries over; one that cannot
+// be removed leaves the output unopened.
+void createOutput(const std::filesystem::path& path, std::ofstream& output) {
+    std::error_code failure;
+    std::filesystem::remove(path, failure);
+    if (failure) return;
+    const mode_t saved = ::umask(077);
+    output.open(path, std::ios::binary | std::ios::trunc);
+    ::umask(saved);
 }
 
 }  // namespace
@@ -52,8 +67,10 @@ bool processPositions(std::istream& input, const GeoidGrid& grid, std::ostream& 
 }
 
 int runTool(const std::filesystem::path& folder, std::ostream& console) {
-    std::ofstream output(folder / kOutputFileName, std::ios::binary | std::ios::trunc);
-    if (!output) return fail(console, std::string(kOutputFileName) + " kann nicht angelegt werden.");
+    std::ofstream output;
+    createOutput(folder / kOutputFileName, output);
+    if (!output.is_open())
+        return fail(console, std::string(kOutputFileName) + " kann nicht angelegt werden.");
 
     GeoidGrid grid;
     try {

@@ -21,7 +21,8 @@ double undulationAt(const GeoidGrid& grid, double latitudeRadians, double longit
 // false when reading the input failed; the lines written so far stay.
 bool processPositions(std::istream& input, const GeoidGrid& grid, std::ostream& output);
 
-// The whole run in `folder`: opens OUTPUT.USR (replacing it), then reads the grid, then INPUT.USR, and
+// The whole run in `folder`: opens OUTPUT.USR (replacing it by a new file that only its owner can read or
+// write), then reads the grid, then INPUT.USR, and
 // writes the results. Returns the process exit status: 0 after an orderly end (nothing printed), 1 after a
 // failure, which is reported on `console`; OUTPUT.USR then holds the lines written so far.
 int runTool(const std::filesystem::path& folder, std::ostream& console);

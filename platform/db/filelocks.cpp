@@ -171,8 +171,12 @@ void DeleteDatabaseFile(const QString& path) {
 
 void DeleteJournalFiles(const QString& path) {
     const QByteArray native = Native(path);
-    for (const char* suffix : kJournalSuffixes)
-        ::unlink((native + suffix).constData());
+    for (const char* suffix : kJournalSuffixes) {
+        const QByteArray journal = native + suffix;
+        // A journal that stays would be played back into the database or take its writes.
+        if (::unlink(journal.constData()) != 0 && errno != ENOENT)
+            throw AccessError(QFile::decodeName(journal), errno);
+    }
 }
 
 void ReplaceDatabaseFile(const QString& from, const QString& to) {
@@ -183,11 +187,11 @@ void ReplaceDatabaseFile(const QString& from, const QString& to) {
     if (!StatPath(from, moving)) throw AccessError(from, ENOENT);
     if (::rename(Native(from).constData(), Native(to).constData()) != 0) throw AccessError(to, errno);
     if (hadTarget) DropHolds(replaced);
-    // A journal left beside the old file would be taken for the new file's.
-    DeleteJournalFiles(to);
     const QString absolute = QFileInfo(to).absoluteFilePath();
     for (Hold& hold : Holds())
         if (SameFile(hold, moving)) hold.path = absolute;
+    // A journal left beside the old file would be taken for the new file's.
+    DeleteJournalFiles(to);
 }
 
 int DeleteUnheldFiles(const QString& folder, const QString& namePrefix) {

@@ -33,10 +33,12 @@ void DeleteDatabaseFile(const QString& path);
 
 // Renames `from` over `to` in one step (the old file at `to` disappears at the same moment) and moves this
 // process's hold along with the file. The journal files of the old file go with it. Fails with an engine
-// error when the rename fails.
+// error when the rename fails, or when a journal file of the old file stays (the file is then renamed).
 void ReplaceDatabaseFile(const QString& from, const QString& to);
 
-// Deletes the journal files the database engine may leave beside the database file at the path.
+// Deletes the journal files the database engine may leave beside the database file at the path. Fails with
+// an engine error when one exists and cannot be deleted (a folder of that name, or a file another user
+// planted in a shared folder), so that the engine never takes it for the database's journal.
 void DeleteJournalFiles(const QString& path);
 
 // Deletes every file in the folder whose name begins with the prefix (compared ignoring case), except the

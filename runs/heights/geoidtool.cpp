@@ -252,7 +252,10 @@ bool GeoidToolRun::DeleteExchangeFiles() {
 
 bool GeoidToolRun::WriteInput(db::Recordset& records, QStringView latitudeField, QStringView longitudeField) {
     QFile input(folder_ + kInputUsr);
-    if (!input.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+    // The file holds the user's positions: readable by the user only, whatever the umask.
+    if (!input.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                    QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
     QByteArray buffer;
     buffer.reserve(kInputChunkBytes + 4096);
     try {

@@ -103,7 +103,8 @@ class ChunkedLineReader {
 };
 
 // One run of the geoid tool over the records of a recordset, under the data folder's lock: the old
-// exchange files deleted, INPUT.USR written from the records, the tool started with the data folder as its
+// exchange files deleted, INPUT.USR written from the records (a new file readable by the user only: it
+// holds the points' positions), the tool started with the data folder as its
 // working folder, and OUTPUT.USR read back line by line. The destructor deletes both exchange files and
 // releases the lock.
 class GeoidToolRun {

@@ -4,9 +4,10 @@
 // around each of two million points is answered without scanning the table.
 //
 // The height database is only ever opened read-only and never changed; nothing is created beside it.
-// The index is a file "vermalto_hoehenindex_<hash of the database's path>.sqlite" in the temporary folder.
-// Its name deliberately does not begin with "tmp_dao_vermalto", so the start-up clean-up keeps it and the
-// next program start reuses it. It is rebuilt when the database file changed since it was built (size,
+// The index is a file "vermalto_hoehenindex_<hash of the database's path>.sqlite" in the temporary folder,
+// which is the user's own (UserTempFolder), so each user keeps an index of their own. Its name deliberately
+// does not begin with "tmp_dao_vermalto", so the start-up clean-up keeps it and the user's next program
+// start reuses it. It is rebuilt when the database file changed since it was built (size,
 // modification and change times, file identity, and those of a write-ahead log beside it) or when it was
 // built for another cell size. A rebuild writes a work file "tmp_dao_vermalto_hoehenindex_*.mdb" (held
 // while it exists, so another instance's clean-up leaves it alone; a leftover of a crash is cleaned up at

@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vermalto {
@@ -202,6 +204,105 @@ TEST(FileNames, FixedTempFolderIsTheSystemTemporaryFolder) {
     if (saved.isEmpty()) qunsetenv("TMPDIR");
     EXPECT_TRUE(FixedTempFolder().endsWith(u'/'));
     EXPECT_TRUE(DirExists(FixedTempFolder()));
+}
+
+// What may stand at the name of the user's temporary folder before the program starts.
+enum class Planted {
+    Nothing,
+    OwnFolder,
+    OwnReadableFolder,
+    OwnOpenFolder,
+    LinkToOwnFolder,
+    File,
+    ForeignFolder
+};
+
+struct TempFolderCase {
+    const char* what;
+    Planted planted;
+    bool used;  // whether the name itself becomes the folder
+};
+
+constexpr TempFolderCase kTempFolderCases[] = {
+    {"nothing", Planted::Nothing, true},
+    {"the user's folder of an earlier start", Planted::OwnFolder, true},
+    {"the user's folder that others can read (narrowed)", Planted::OwnReadableFolder, true},
+    {"the user's folder that others can write to", Planted::OwnOpenFolder, false},
+    {"a link to a folder of the user's", Planted::LinkToOwnFolder, false},
+    {"a file", Planted::File, false},
+    {"another user's open folder", Planted::ForeignFolder, false},
+};
+
+class UserTempFolderTest : public ::testing::TestWithParam<TempFolderCase>, protected testing::TempFolder {};
+
+// The folder is a real one of this user's with mode 0700.
+void ExpectPrivate(const QString& folder) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0) << folder.toStdString();
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder.toStdString();
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << folder.toStdString();
+}
+
+TEST_P(UserTempFolderTest, IsTheUsersOwnWhateverWasPlantedAtItsName) {
+    const TempFolderCase& c = GetParam();
+    if (c.planted == Planted::ForeignFolder && ::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a folder of another user";
+    const QString parent = Path() + u'/';
+    const QString name = parent + QStringLiteral("vermalto-") + QString::number(::geteuid());
+    const QByteArray native = QFile::encodeName(name);
+    const QString target = PathOf(QStringLiteral("ziel"));
+    ASSERT_TRUE(QDir().mkdir(target));
+    switch (c.planted) {
+        case Planted::Nothing:
+            break;
+        case Planted::OwnFolder:
+            ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
+            Write(QStringLiteral("vermalto-%1/vermalto_hoehenindex_1.sqlite").arg(::geteuid()), "index");
+            break;
+        case Planted::OwnReadableFolder:
+            ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
+            ASSERT_EQ(::chmod(native.constData(), 0755), 0);
+            break;
+        case Planted::OwnOpenFolder:
+            ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
+            ASSERT_EQ(::chmod(native.constData(), 0777), 0);
+            break;
+        case Planted::LinkToOwnFolder:
+            ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), native.constData()), 0);
+            break;
+        case Planted::File:
+            Write(QStringLiteral("vermalto-%1").arg(::geteuid()), "fremd");
+            break;
+        case Planted::ForeignFolder:
+            ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
+            ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);
+            ASSERT_EQ(::chmod(native.constData(), 0777), 0);
+            break;
+    }
+
+    const QString folder = UserTempFolder(parent);
+    ASSERT_TRUE(folder.endsWith(u'/')) << c.what;
+    ExpectPrivate(folder.chopped(1));
+    if (c.used) {
+        EXPECT_EQ(folder, name + u'/') << c.what;
+    } else {
+        EXPECT_TRUE(folder.startsWith(name + u'-')) << c.what << ": " << folder.toStdString();
+        EXPECT_TRUE(QDir(target).isEmpty()) << c.what;
+        EXPECT_TRUE(QFileInfo(name).exists() || QFileInfo(name).isSymLink()) << c.what << ": left as it is";
+    }
+    if (c.planted == Planted::OwnFolder) {
+        EXPECT_TRUE(QFile::exists(folder + "vermalto_hoehenindex_1.sqlite"));
+    }
+    // The next start of the same user finds the same folder.
+    EXPECT_EQ(UserTempFolder(parent), folder) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, UserTempFolderTest, ::testing::ValuesIn(kTempFolderCases));
+
+TEST(FileNames, UserTempFolderInAMissingFolderFails) {
+    QTemporaryDir own;
+    EXPECT_THROW(UserTempFolder(own.path() + QStringLiteral("/fehlt/")), Error);
 }
 
 TEST(Processes, ShellUndWarteStartsAnArgumentListWithoutShell) {

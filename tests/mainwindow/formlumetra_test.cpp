@@ -10,6 +10,7 @@
 #include "base/decimalsep.h"
 #include "base/files.h"
 #include "base/services.h"
+#include "base/text.h"
 #include "foundation/busy.h"
 #include "foundation/pointdb.h"
 #include "platform/db/filelocks.h"
@@ -33,6 +34,9 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QWindow>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/mainwindow/mainwindow_fixture.h"
 #include "tests/support/testapp.h"
@@ -127,8 +131,9 @@ TEST_F(MainWindow, StartsWithTheShippedDataFolder) {
     EXPECT_EQ(form->Controls().GridKooDb.GridCaption(), QStringLiteral("Koordinaten"));
 
     // The point database of this run in the temporary folder.
-    EXPECT_TRUE(form->State().PunktDatenbankPfad.startsWith(tempFolder.path() +
-                                                            QStringLiteral("/tmp_dao_vermalto_")));
+    EXPECT_EQ(form->State().TempVerzeichnis, UserTempPath() + u'/');
+    EXPECT_TRUE(
+        form->State().PunktDatenbankPfad.startsWith(UserTempPath() + QStringLiteral("/tmp_dao_vermalto_")));
     EXPECT_TRUE(form->State().PunktDatenbankPfad.endsWith(QStringLiteral(".mdb")));
     EXPECT_EQ(form->State().DatenVerzeichnis, data);
     // It holds the empty table "Daten" with its 40 fields, and no handle on it stays open.
@@ -215,11 +220,16 @@ TEST_F(MainWindow, LeftoversOfEarlierRunsAreDeletedExceptHeldOnes) {
     const QStringList leftovers = {
         "tmp_dao_vermalto_01012020120000.mdb", "tmp_dao_vermalto_01012020120000.mdb-journal",
         "tmp_dao_vermalto_h_01012020120000.mdb", "vermalto_import_a1B2c3", "vermalto_import_x9Y8z7.part#"};
+    ASSERT_TRUE(QDir().mkdir(UserTempPath()));  // as an earlier start left it
+    ASSERT_TRUE(
+        QFile::setPermissions(UserTempPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     for (const QString& name : leftovers)
-        WriteBytes(tempFolder.path() + u'/' + name, "alt");
-    WriteBytes(tempFolder.path() + "/andere.txt", "bleibt");
-    const QString heldDatabase = tempFolder.path() + "/tmp_dao_vermalto_ntv2_held.mdb";
-    const QString heldCopy = tempFolder.path() + "/vermalto_import_lebt01";
+        WriteBytes(UserTempPath() + u'/' + name, "alt");
+    WriteBytes(UserTempPath() + "/andere.txt", "bleibt");
+    // Files of that name in the shared folder itself are none of the program's.
+    WriteBytes(tempFolder.path() + "/tmp_dao_vermalto_01012020120000.mdb", "fremd");
+    const QString heldDatabase = UserTempPath() + "/tmp_dao_vermalto_ntv2_held.mdb";
+    const QString heldCopy = UserTempPath() + "/vermalto_import_lebt01";
     db::CreateHeldFile(heldDatabase);
     db::CreateHeldFile(heldCopy);
     WriteBytes(heldDatabase + "-journal", "lebt");
@@ -233,6 +243,7 @@ TEST_F(MainWindow, LeftoversOfEarlierRunsAreDeletedExceptHeldOnes) {
                               "vermalto_import_lebt01.part"};
     for (const QString& name : kept)
         EXPECT_TRUE(files.contains(name)) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(tempFolder.path() + "/tmp_dao_vermalto_01012020120000.mdb"));
     db::DeleteDatabaseFile(heldDatabase);
     db::DeleteDatabaseFile(heldCopy);
 }
@@ -281,7 +292,71 @@ TEST_F(MainWindow, MissingTemporaryFolderIsCreated) {
     qputenv("TMPDIR", (tempFolder.path() + "/neu/temp").toLocal8Bit());
     Start();
     EXPECT_TRUE(QFileInfo(tempFolder.path() + "/neu/temp").isDir());
+    EXPECT_EQ(form->State().TempVerzeichnis,
+              tempFolder.path() + "/neu/temp/vermalto-" + QString::number(::geteuid()) + u'/');
     EXPECT_TRUE(QFile::exists(form->State().PunktDatenbankPfad));
+}
+
+// Whatever another user planted at the name of the user's own temporary folder, the program starts with a
+// private folder of its own, leaves the planted thing and what it leads to alone, and cleans up only its own.
+TEST_F(MainWindow, PlantedThingAtTheFolderNameNeverStopsTheStart) {
+    enum class Plant { Link, File, ForeignFolder };
+    const struct {
+        const char* what;
+        Plant plant;
+    } cases[] = {
+        {"a link", Plant::Link}, {"a file", Plant::File}, {"another user's folder", Plant::ForeignFolder}};
+    for (const auto& c : cases) {
+        // The last case: the others have run when it is skipped.
+        if (c.plant == Plant::ForeignFolder && ::geteuid() != 0)
+            GTEST_SKIP() << c.what << ": needs root to make a folder of another user";
+        QTemporaryDir shared;
+        qputenv("TMPDIR", QFile::encodeName(shared.path()));
+        const QString name = shared.path() + "/vermalto-" + QString::number(::geteuid());
+        const QByteArray native = QFile::encodeName(name);
+        // What the planted name leads to, with a journal ready for the point database of this second.
+        QTemporaryDir lure;
+        ASSERT_TRUE(QFile::setPermissions(lure.path(), QFileDevice::Permissions(0x7777)));
+        const QString lurePath = c.plant == Plant::ForeignFolder ? name : lure.path();
+        switch (c.plant) {
+            case Plant::Link:
+                ASSERT_EQ(::symlink(QFile::encodeName(lure.path()).constData(), native.constData()), 0);
+                break;
+            case Plant::File:
+                WriteBytes(name, "fremd");
+                break;
+            case Plant::ForeignFolder:
+                ASSERT_EQ(::mkdir(native.constData(), 0777), 0);
+                ASSERT_EQ(::chmod(native.constData(), 0777), 0);
+                break;
+        }
+        const QString planted = lurePath + "/tmp_dao_vermalto_" + DatumZeitStempel() + ".mdb-journal";
+        if (c.plant != Plant::File) WriteBytes(planted, "fremd");
+        if (c.plant == Plant::ForeignFolder) {
+            ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
+            ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);
+        }
+
+        Start();
+        const QString folder = form->State().TempVerzeichnis;
+        EXPECT_TRUE(folder.startsWith(name + u'-')) << c.what << ": " << folder.toStdString();
+        EXPECT_TRUE(form->SkippedAtStartUp().empty()) << c.what;
+        EXPECT_TRUE(services.messages.empty()) << c.what;
+        EXPECT_TRUE(form->State().PunktDatenbankPfad.startsWith(folder)) << c.what;
+        EXPECT_TRUE(QFile::exists(form->State().PunktDatenbankPfad)) << c.what;
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0) << c.what;
+        EXPECT_TRUE(S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700)
+            << c.what;
+        if (c.plant != Plant::File) {
+            EXPECT_EQ(ReadBytes(planted), QByteArray("fremd")) << c.what;
+            EXPECT_EQ(QDir(lurePath).entryList(QDir::Files), QStringList{QFileInfo(planted).fileName()})
+                << c.what;
+        }
+        window.reset();
+        form.reset();
+        services.ClearRecord();
+    }
 }
 
 TEST_F(MainWindow, MissingCatalogueWritesNoEmptyPair) {

@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 
+#include <unistd.h>
+
 namespace vermalto {
 
 // The start-data dialog's options.
@@ -69,7 +71,11 @@ class MainWindow : public ::testing::Test {
         QApplication::processEvents();
     }
 
-    QStringList TempFiles() const { return QDir(tempFolder.path()).entryList(QDir::Files, QDir::Name); }
+    // The user's own folder inside the temporary folder, where the program keeps its temporary files.
+    QString UserTempPath() const {
+        return tempFolder.path() + QStringLiteral("/vermalto-") + QString::number(::geteuid());
+    }
+    QStringList TempFiles() const { return QDir(UserTempPath()).entryList(QDir::Files, QDir::Name); }
 
     QTemporaryDir programFolder;
     QTemporaryDir tempFolder;

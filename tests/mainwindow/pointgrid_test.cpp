@@ -296,7 +296,7 @@ TEST_F(PointGrid, EditedCoordinatesRunAsAnImportOfTheEditedFile) {
         EXPECT_EQ(services.processes.size(), k.model > 0 ? 1u : 0u);
         EXPECT_EQ(services.MessageTexts().join(u'|'), QString());
         // The one point's table for the tool is gone with its journal.
-        EXPECT_EQ(QDir(tempFolder.path()).entryList({QStringLiteral("tmp_dao_vermalto_e_*")}, QDir::Files),
+        EXPECT_EQ(QDir(UserTempPath()).entryList({QStringLiteral("tmp_dao_vermalto_e_*")}, QDir::Files),
                   QStringList());
         EXPECT_EQ(Points().CellText(RowOf(QStringLiteral("10")), QStringLiteral("sYe")),
                   QStringLiteral("2500400.0000"));

@@ -27,6 +27,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTableView>
@@ -677,9 +678,13 @@ TEST_F(Roads, EveryFileInTheTemporaryFolderIsReadableByItsOwnerOnly) {
         UserFile(QStringLiteral("punkte.pkt"), "17 5 3500000 5800000 100\n18 5 3500100 5800100 101\n");
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
     QHash<QString, mode_t> seen;  // every file seen, with every permission it had
+    QSet<QString> shared;         // every name seen in the system's temporary folder itself
     const auto look = [&] {
-        for (const QFileInfo& file : QDir(tempFolder.path()).entryInfoList(QDir::Files | QDir::Hidden))
+        for (const QFileInfo& file : QDir(UserTempPath()).entryInfoList(QDir::Files | QDir::Hidden))
             seen[file.fileName()] |= Mode(file.absoluteFilePath());
+        for (const QString& name :
+             QDir(tempFolder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            shared.insert(name);
     };
     services.onDoEvents = look;
     Start();
@@ -724,6 +729,9 @@ TEST_F(Roads, EveryFileInTheTemporaryFolderIsReadableByItsOwnerOnly) {
     }
     for (auto it = seen.cbegin(); it != seen.cend(); ++it)
         EXPECT_EQ(QString::number(it.value(), 8).toStdString(), "600") << it.key().toStdString();
+    // They all live in the user's own folder, which no one else can enter.
+    EXPECT_EQ(shared, QSet<QString>{QFileInfo(UserTempPath()).fileName()});
+    EXPECT_EQ(Mode(UserTempPath()), 0700u);
     // The cache that took its place beside the grid holds the grid's data only: as readable as the grid.
     const QString grid = data + QStringLiteral("BETA2007.gsa");
     ASSERT_TRUE(QFile::exists(data + QStringLiteral("BETA2007.mdb"))) << Messages();

@@ -7,10 +7,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <charconv>
+#include <filesystem>
 #include <sstream>
 
 namespace ondrel {
@@ -109,6 +111,38 @@ TEST_F(OndrelFolder, OrderlyRunWritesOutputAndNothingOnTheConsole) {
     EXPECT_EQ(runTool(folder.path(), console), 0);
     EXPECT_EQ(console.str(), "");
     EXPECT_EQ(output(), "    45.000 50.500000 11.000000\r\n999999.000 60.000000 11.000000\r\n");
+}
+
+// OUTPUT.USR holds the positions: a new file readable by its owner only, whatever the mask allows and
+// however readable an old file of that name was; the process's mask stays as it was.
+TEST_F(OndrelFolder, OutputIsReadableByItsOwnerOnly) {
+    const struct {
+        const char* what;
+        int oldMode;  // -1: no old file
+        mode_t mask;
+    } cases[] = {
+        {"new file, mask 022", -1, 022},
+        {"new file, no mask", -1, 0},
+        {"old file 0644", 0644, 022},
+        {"old file 0666", 0666, 0},
+    };
+    writeGrid(planeGrid().bytes());
+    writeInput(inputLine(50.5, 11.0));
+    const std::filesystem::path path = folder.path() / "OUTPUT.USR";
+    for (const auto& c : cases) {
+        std::filesystem::remove(path);
+        if (c.oldMode >= 0) {
+            writeFile(path, "old");
+            ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.oldMode)), 0) << c.what;
+        }
+        const mode_t saved = ::umask(c.mask);
+        EXPECT_EQ(runTool(folder.path(), console), 0) << c.what;
+        EXPECT_EQ(::umask(saved), c.mask) << c.what;
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0) << c.what;
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << c.what;
+        EXPECT_EQ(output(), "    45.000 50.500000 11.000000\r\n") << c.what;
+    }
 }
 
 TEST_F(OndrelFolder, FailuresEndWithAMessageAndAnEmptyOutput) {

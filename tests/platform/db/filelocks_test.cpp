@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -120,6 +122,38 @@ TEST_F(DbTest, DeletingADatabaseFileRespectsItsHolders) {
     DeleteDatabaseFile(own);
     EXPECT_FALSE(QFileInfo::exists(own));
     EXPECT_NO_THROW(Database::Create(own));  // the name is free again
+}
+
+// A journal that cannot be deleted (here a folder of that name; in a shared folder another user's file)
+// must never be left for the engine to take as the database's journal: the operation fails instead.
+TEST_F(DbTest, AJournalThatCannotBeDeletedFailsTheOperation) {
+    const QString path = PathOf(QStringLiteral("p.mdb"));
+    const QString work = PathOf(QStringLiteral("p.$$$"));
+    const struct {
+        const char* what;
+        std::function<void()> prepare;
+        std::function<void()> operation;
+        bool fileAfter;  // whether a file stays at `path`, held (the replacement moves its hold along)
+    } cases[] = {
+        {"creation", [] {}, [&] { Database::Create(path).Close(); }, false},
+        {"deletion", [&] { Database::Create(path).Close(); }, [&] { DeleteDatabaseFile(path); }, false},
+        {"replacement", [&] { Database::Create(work).Close(); }, [&] { ReplaceDatabaseFile(work, path); },
+         true},
+    };
+    for (const auto& c : cases) {
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            c.prepare();
+            const QString journal = path + QString::fromLatin1(suffix);
+            ASSERT_TRUE(QDir().mkpath(journal + QStringLiteral("/darin")));
+            EXPECT_EQ(ErrorNumber(c.operation), 75) << c.what << suffix;
+            EXPECT_TRUE(QFileInfo(journal).isDir()) << c.what << suffix;
+            EXPECT_EQ(DeleteUnheldFiles(dir_.path(), QStringLiteral("p.mdb")), 0) << c.what << suffix;
+            EXPECT_EQ(QFileInfo::exists(path), c.fileAfter) << c.what << suffix;
+            ASSERT_TRUE(QDir(journal).removeRecursively());
+            DeleteDatabaseFile(path);
+            DeleteDatabaseFile(work);
+        }
+    }
 }
 
 TEST_F(DbTest, ReplacingAFileMovesTheHoldAlong) {

@@ -28,6 +28,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -233,6 +234,36 @@ TEST_F(GeoidHeights, ConvertsEveryRecordFromItsOwnLine) {
                    {kFehler, kFehler},
                    {kFehler, kFehler},
                    {QStringLiteral("-1.6000"), QStringLiteral("102.1000")}});
+}
+
+// The exchange files hold the points' positions: readable by the user only, whatever the mask allows and
+// however readable the files of an earlier run were.
+TEST_F(GeoidHeights, ExchangeFilesAreReadableByTheUserOnly) {
+    AddSixPoints();
+    WriteData(kInputUsr, "alt");
+    WriteData(kOutputUsr, "alt");
+    for (const QString& name : {kInputUsr, kOutputUsr})
+        ASSERT_EQ(::chmod(QFile::encodeName(dataDir.filePath(name)).constData(), 0644), 0);
+    const auto mode = [this](const QString& name) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(dataDir.filePath(name)).constData(), &st) == 0 ? st.st_mode & 07777
+                                                                                       : 0;
+    };
+    mode_t inputMode = 0;
+    mode_t outputMode = 0;
+    services.processHandler = [&](const ScriptedServices::ProcessCall& call) {
+        inputMode = mode(kInputUsr);
+        const ProcessResult result = RunForReal(call);
+        outputMode = mode(kOutputUsr);
+        return result;
+    };
+    const mode_t savedMask = ::umask(022);
+    UmrechnungHoehe(c, state);
+    ::umask(savedMask);
+    EXPECT_TRUE(services.messages.empty()) << services.MessageTexts().join(u'|').toStdString();
+    EXPECT_EQ(table.Text(1, u"Geoidundulation"), QStringLiteral("-0.7000"));
+    EXPECT_EQ(inputMode, 0600u);
+    EXPECT_EQ(outputMode, 0600u);
 }
 
 TEST_F(GeoidHeights, UndulationsAloneAreTheToolsTrimmedLines) {

@@ -5,6 +5,7 @@
 #include "runs/heights/heightdatabase.h"
 #include "runs/heights/heightdbindex.h"
 
+#include "base/files.h"
 #include "base/numtext.h"
 #include "base/services.h"
 #include "foundation/pointdb.h"
@@ -523,6 +524,22 @@ TEST(HeightIndex, BuiltOnceAndAgainWhenItNoLongerFits) {
     EXPECT_EQ(rebuilt.Sum(250, 250, 150.5, 150.5).count, 1);  // easting Y, northing X
     EXPECT_EQ(QDir(folder.Path()).entryList({QStringLiteral("tmp_dao_vermalto*")}, QDir::Files),
               QStringList());
+}
+
+// The index lives in the user's own temporary folder, which the user's next start finds again: it is not
+// built anew.
+TEST(HeightIndex, ServesTheSameUsersNextStart) {
+    TempFolder folder;
+    const QString database = folder.PathOf(QStringLiteral("DGM200.mdb"));
+    RunSql(database, {QStringLiteral("CREATE TABLE SchwerpktH (X, Y, Z)"),
+                      QStringLiteral("INSERT INTO SchwerpktH VALUES (100, 200, 1.5)")});
+    const QString parent = folder.Path() + u'/';
+    const QString first = UserTempFolder(parent);
+    EXPECT_TRUE(HeightIndex::Open(database, first, 400).Rebuilt());
+    const QString next = UserTempFolder(parent);
+    EXPECT_EQ(next, first);
+    EXPECT_TRUE(QFile::exists(HeightIndexPath(database, next)));
+    EXPECT_FALSE(HeightIndex::Open(database, next, 400).Rebuilt());
 }
 
 // An index read whole (laid out over its bounding box, or kept by cell where points lie far apart) and one
