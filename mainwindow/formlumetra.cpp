@@ -33,6 +33,10 @@ namespace {
 // The panel where the point grid says why an edit was refused; a refusal there asks for no answer.
 constexpr int kEditNoticePanel = 10;
 
+QString BusyNotice() {
+    return QStringLiteral("Bearbeiten ist erst möglich, wenn der laufende Befehl beendet ist.");
+}
+
 // The captions of the point grid's columns that take an edit.
 QString EditableColumnsNotice(const Grid& grid) {
     QStringList captions;
@@ -115,18 +119,18 @@ void FormLumetra::ConnectHandlers() {
     // is rebuilt no command starts.
     c.GridKooDb.onBeforeCellEdit = [this](int, int, bool& cancel) {
         cancel = busy_;
-        if (busy_)
-            controls_.xpStatusBar1.SetPanelText(
-                kEditNoticePanel,
-                QStringLiteral("Bearbeiten ist erst möglich, wenn der laufende Befehl beendet ist."));
+        if (busy_) controls_.xpStatusBar1.SetPanelNotice(kEditNoticePanel, BusyNotice());
     };
     c.GridKooDb.onStoreCellEdit = [this](const std::function<bool()>& store) {
         bool stored = false;
         RunCommand([&] { stored = store(); });
         return stored;
     };
+    // While a command runs no cell takes an edit, not even one the grid shows from before an import emptied
+    // it.
     c.GridKooDb.onCellEditRefused = [this](int, int) {
-        controls_.xpStatusBar1.SetPanelText(kEditNoticePanel, EditableColumnsNotice(controls_.GridKooDb));
+        controls_.xpStatusBar1.SetPanelNotice(
+            kEditNoticePanel, busy_ ? BusyNotice() : EditableColumnsNotice(controls_.GridKooDb));
     };
     c.GridKooDb.onCellEditFailed = [](int, int, const QString& error) {
         CurrentServices().MsgBox(QStringLiteral("Fehler: ") + error + u'\n' +
@@ -161,6 +165,8 @@ void FormLumetra::ConnectHandlers() {
 
 bool FormLumetra::RunCommand(const std::function<void()>& command) {
     if (busy_) return false;
+    // A notice was about what came before: it goes as the next command starts.
+    controls_.xpStatusBar1.ClearNotices();
     busy_ = true;
     struct Reset {
         bool& flag;

@@ -110,7 +110,8 @@ class FormLumetra {
     // --- busy guard ---
     // True while a command of the toolbar, the buttons or the grids runs.
     bool Busy() const { return busy_; }
-    // Runs a user command unless another one runs; false when it was refused.
+    // Runs a user command unless another one runs; false when it was refused. A notice in the status bar
+    // goes as the command starts.
     bool RunCommand(const std::function<void()>& command);
 
   private:

@@ -26,6 +26,9 @@
 // the slowest and the mean window and `time_vs_floor` = the program's time over the floor's (3); edits per
 // second and `rate_vs_floor` as for 1 and 2, the shortest of three turns each (4); the peak resident memory
 // of the program's part. Run with --benchmark_repetitions=3 for several figures.
+//
+// Every file lives in one temporary folder that goes, with all it holds, when the run ends; a benchmark that
+// fails is reported as skipped with its error, so that the run still comes to its end.
 
 #include "base/numtext.h"
 #include "bench/support/memory.h"
@@ -88,6 +91,17 @@ void ReportRates(benchmark::State& state, double records, const Span& program, c
 QTemporaryDir& Folder() {
     static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/vermalto_pointdb_bench_XXXXXX"));
     return folder;
+}
+
+// Runs a benchmark; a failure skips it with its message instead of ending the process, which would leave the
+// folder and its files of hundreds of megabytes behind.
+template <void (*Run)(benchmark::State&)>
+void Guarded(benchmark::State& state) {
+    try {
+        Run(state);
+    } catch (const std::exception& failure) {
+        state.SkipWithError(failure.what());
+    }
 }
 
 // Texts as the import and the runs write them: coordinates with four decimals, angles, radians.
@@ -279,8 +293,10 @@ Span FloorAppend(const std::string& path, const FieldPools& pools, bool scattere
 // ---------------------------------------------------------------------------------------------------------
 // 1. Append
 
-void BM_Append(benchmark::State& state) {
+void Append(benchmark::State& state) {
     const bool scattered = state.range(0) != 0;
+    // A new table replaces the one before, and with it the floor's copy that the walk rewrote.
+    std::remove(FloorPath("floor_ascending.db").c_str());
     const QString path = CreatePointDatabase();
     PointDatabasePath() = path;
     const Schema schema = SchemaOf(path);
@@ -392,7 +408,7 @@ Span FloorRewrite(const std::string& path, const FieldPools& pools, double& sum)
     return stopwatch.Elapsed();
 }
 
-void BM_WalkAndRewrite(benchmark::State& state) {
+void WalkAndRewrite(benchmark::State& state) {
     const FieldPools pools(2);
     const std::string floorPath = FloorPath("floor_ascending.db");
     Span program;
@@ -433,7 +449,7 @@ void BM_WalkAndRewrite(benchmark::State& state) {
         state.SetIterationTime(span.wall);
         program += span;
     }
-    std::remove(floorPath.c_str());
+    // The floor's file stays for the next repetition; the next table or the end of the run removes it.
     ReportRates(state, records * static_cast<double>(state.iterations()), program, floor);
     state.counters["peak_MiB"] = peak;
 }
@@ -489,7 +505,7 @@ WindowTimes FloorWindows(const QString& path, std::size_t& characters) {
     return times;
 }
 
-void BM_SortedWindows(benchmark::State& state) {
+void SortedWindows(benchmark::State& state) {
     WindowTimes program;
     WindowTimes floor;
     std::size_t positionCount = 0;
@@ -571,7 +587,7 @@ Span FloorEdits(BareDatabase& database, const std::vector<std::int64_t>& rowids,
     return stopwatch.Elapsed();
 }
 
-void BM_EditCells(benchmark::State& state) {
+void EditCells(benchmark::State& state) {
     const FieldPools pools(3);
     const std::string floorPath = FloorPath("floor_edits.db");
     std::remove(floorPath.c_str());
@@ -610,11 +626,16 @@ void BM_EditCells(benchmark::State& state) {
     state.counters["rate_vs_floor_wall"] = floor.wall / program.wall;
 }
 
-BENCHMARK(BM_Append)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WalkAndRewrite)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Append)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortedWindows)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditCells)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Each benchmark runs once per repetition and is timed by hand.
+void Once(benchmark::internal::Benchmark* registered) {
+    registered->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(Guarded<Append>)->Name("BM_Append")->Arg(0)->Apply(Once);
+BENCHMARK(Guarded<WalkAndRewrite>)->Name("BM_WalkAndRewrite")->Apply(Once);
+BENCHMARK(Guarded<Append>)->Name("BM_Append")->Arg(1)->Apply(Once);
+BENCHMARK(Guarded<SortedWindows>)->Name("BM_SortedWindows")->Apply(Once);
+BENCHMARK(Guarded<EditCells>)->Name("BM_EditCells")->Apply(Once);
 
 }  // namespace
 }  // namespace vermalto

@@ -98,7 +98,7 @@ class Program {
         state.TempVerzeichnis = folder_.path() + u'/';
         CreatePointDatabase(state);
         Fill();
-        BindPointGrid(c, state);
+        BindBenchPointGrid(c, state);
 
         BuildCoordinateSystemTable(c);
         LoadCatalogue(c.GridTrafoSys, Catalogue::SevenParameter,

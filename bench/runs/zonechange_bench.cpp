@@ -51,7 +51,7 @@ class Program {
         state.TempVerzeichnis = folder_.path() + u'/';
         CreatePointDatabase(state);
         Fill();
-        BindPointGrid(c, state);
+        BindBenchPointGrid(c, state);
         BuildCoordinateSystemTable(c);
         c.Startsys.Select(0);
         StartEllipsoidSetzen(c, state, 0);

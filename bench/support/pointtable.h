@@ -35,7 +35,7 @@ inline void CreatePointDatabase(SharedState& state) {
 }
 
 // The point grid bound to table "Daten", as the import leaves it.
-inline void BindPointGrid(MainWindowControls& c, SharedState& state) {
+inline void BindBenchPointGrid(MainWindowControls& c, SharedState& state) {
     c.GridKooDb.BindRowSource(std::make_unique<DbRowSource>(state.PunktDatenbank, QStringLiteral("Daten"),
                                                             QStringLiteral("Punkt")));
 }
@@ -51,7 +51,7 @@ class PointTableLent {
     }
     ~PointTableLent() {
         state_.PunktDatenbank = db::Database::Open(state_.PunktDatenbankPfad);
-        BindPointGrid(c_, state_);
+        BindBenchPointGrid(c_, state_);
     }
     PointTableLent(const PointTableLent&) = delete;
     PointTableLent& operator=(const PointTableLent&) = delete;

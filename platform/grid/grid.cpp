@@ -568,7 +568,10 @@ bool Grid::CommitCellText(int row, int column, const QString& text) {
 }
 
 void Grid::ReportEditRefused(int row, int column) {
-    if (!editMode_ || row < 1 || row > RowCount() || column < 1 || column > ColumnCount()) return;
+    // While the redraw is suspended the view still shows the rows from before, which the grid may no longer
+    // hold (an import empties it and fills it again): a try on them is refused all the same.
+    const bool shown = row <= RowCount() || suspended_;
+    if (!editMode_ || row < 1 || !shown || column < 1 || column > ColumnCount()) return;
     if (CellEditable(row, column)) return;
     if (onCellEditRefused) onCellEditRefused(row, column);
 }

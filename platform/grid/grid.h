@@ -205,7 +205,8 @@ class Grid : public Control {
     // changed more of the record. When it cannot be stored the cell shows the stored value again and
     // onCellEditFailed reports why. True when stored.
     bool CommitCellText(int row, int column, const QString& text);
-    // The user tried to edit a cell in edit mode that takes no editor: raises onCellEditRefused.
+    // The user tried to edit a cell in edit mode that takes no editor: raises onCellEditRefused. While the
+    // redraw is suspended, a row the grid no longer holds counts as shown.
     void ReportEditRefused(int row, int column);
 
     // --- user actions, reported by the view ---
@@ -275,7 +276,7 @@ class Grid : public Control {
     // so that the owner can hold other work off while the record is written.
     std::function<bool(const std::function<bool()>& store)> onStoreCellEdit;
     // The user tried to edit a cell that takes no editor (edit mode on, the source does not write its
-    // field).
+    // field, or the row is one the view still shows while the redraw is suspended).
     std::function<void(int row, int column)> onCellEditRefused;
     // A bound grid could not store an edit: the error's description.
     std::function<void(int row, int column, const QString& error)> onCellEditFailed;

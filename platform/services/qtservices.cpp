@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontDatabase>
 #include <QInputDialog>
 #include <QLayout>
 #include <QLibraryInfo>
@@ -36,14 +37,23 @@ QString TitleOr(const QString& title) {
     return title.isEmpty() ? QCoreApplication::applicationName() : title;
 }
 
-// Widens an input box so that the window system can show its title whole beside the title bar's icon and
-// three buttons (each about as wide as the bar is high), in a bold title font, as far as the screen allows.
-// The box's layout fixes its size, so the input field is what widens it.
+// Widens an input box so that the window system can show its title whole, whatever its length. The title is
+// measured bold in the larger of the box's font and the desktop's title font. Beside it the title bar keeps
+// the window icon and three buttons, each about as wide as the bar is high, and margins and gaps that add up
+// to about two more: a room of fixed width that a short title cannot make up for with the slack of a
+// generous font estimate, as a long one does. As far as the screen allows; the box's layout fixes its size,
+// so the input field is what widens it.
 void FitTitle(QInputDialog& dialog) {
-    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
-    titleFont.setBold(true);
-    const int titleBar = dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog);
-    int width = QFontMetrics(titleFont).horizontalAdvance(dialog.windowTitle()) + 4 * titleBar;
+    constexpr int kTitleBarButtons = 6;  // icon, three buttons, margins and gaps
+    QFont boxFont = dialog.font();
+    boxFont.setBold(true);
+    QFont desktopFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    desktopFont.setBold(true);
+    const int text = std::max(QFontMetrics(boxFont).horizontalAdvance(dialog.windowTitle()),
+                              QFontMetrics(desktopFont).horizontalAdvance(dialog.windowTitle()));
+    const int titleBar = std::max(dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog),
+                                  QFontMetrics(desktopFont).height());
+    int width = text + kTitleBarButtons * titleBar;
     if (const QScreen* screen = dialog.screen()) width = std::min(width, screen->availableGeometry().width());
     auto* field = dialog.findChild<QLineEdit*>();
     if (!field || !dialog.layout()) return;

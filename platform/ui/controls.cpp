@@ -451,7 +451,8 @@ void Toolbar::ClickMenuItem(const QString& buttonKey, const QString& itemKey) {
 
 // --- StatusBar ---
 
-StatusBar::StatusBar(QString name, int panelCount, Frame* container) : Control(std::move(name), container) {
+StatusBar::StatusBar(QString name, int panelCount, Frame* container)
+    : Control(std::move(name), container), notices_(static_cast<std::size_t>(std::max(0, panelCount))) {
     for (int i = 0; i < panelCount; ++i)
         texts_ << QString();
 }
@@ -469,8 +470,11 @@ QString StatusBar::PanelText(const QString& key) const {
 
 void StatusBar::SetPanelText(const QString& key, const QString& text) {
     const int index = IndexOf(key);
-    if (index < 0 || texts_[index] == text) return;
+    if (index < 0) return;
+    const bool wasNotice = notices_[static_cast<std::size_t>(index)];
+    if (texts_[index] == text && !wasNotice) return;
     texts_[index] = text;
+    notices_[static_cast<std::size_t>(index)] = false;
     Changed();
 }
 
@@ -480,6 +484,32 @@ QString StatusBar::PanelText(int number) const {
 
 void StatusBar::SetPanelText(int number, const QString& text) {
     SetPanelText(QString::number(number), text);
+}
+
+void StatusBar::SetPanelNotice(int number, const QString& text) {
+    const int index = IndexOf(QString::number(number));
+    if (index < 0) return;
+    const bool wasNotice = notices_[static_cast<std::size_t>(index)];
+    if (texts_[index] == text && wasNotice) return;
+    texts_[index] = text;
+    notices_[static_cast<std::size_t>(index)] = true;
+    Changed();
+}
+
+bool StatusBar::PanelHoldsNotice(int number) const {
+    const int index = IndexOf(QString::number(number));
+    return index >= 0 && notices_[static_cast<std::size_t>(index)];
+}
+
+void StatusBar::ClearNotices() {
+    bool cleared = false;
+    for (std::size_t i = 0; i < notices_.size(); ++i) {
+        if (!notices_[i]) continue;
+        notices_[i] = false;
+        texts_[static_cast<qsizetype>(i)].clear();
+        cleared = true;
+    }
+    if (cleared) Changed();
 }
 
 // --- PopupMenu ---

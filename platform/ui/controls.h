@@ -400,10 +400,17 @@ class StatusBar : public Control {
     void SetPanelText(const QString& key, const QString& text);
     QString PanelText(int number) const;
     void SetPanelText(int number, const QString& text);
+    // A text the user must read, such as why an action was refused: the panel shows it whole and the others
+    // give way. The panel's next text is an ordinary one again.
+    void SetPanelNotice(int number, const QString& text);
+    bool PanelHoldsNotice(int number) const;
+    // Empties the panels that hold a notice.
+    void ClearNotices();
 
   private:
     int IndexOf(const QString& key) const;
     QStringList texts_;
+    std::vector<bool> notices_;  // per panel: its text is a notice
 };
 
 // A popup menu shown at the mouse position through the services; the chosen item's index reaches onItemClick.

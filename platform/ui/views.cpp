@@ -442,8 +442,10 @@ bool StatusBarView::eventFilter(QObject* watched, QEvent* event) {
 void StatusBarView::LayoutPanels() {
     if (!control_ || panels_.empty()) return;
     const int count = static_cast<int>(panels_.size());
-    const auto yields = [this, count](int index) {
-        return index < count && std::find(yielding_.begin(), yielding_.end(), index) != yielding_.end();
+    const auto notice = [this](int index) { return control_->PanelHoldsNotice(index + 1); };
+    const auto yields = [this, count, &notice](int index) {
+        return index < count && !notice(index) &&
+               std::find(yielding_.begin(), yielding_.end(), index) != yielding_.end();
     };
     std::vector<int> widths(panels_.size());
     int total = kPanelGap * (count - 1);
@@ -453,11 +455,11 @@ void StatusBarView::LayoutPanels() {
     }
     const int available = strip_->width();
     if (total <= available) {
-        if (!yielding_.empty() && yielding_.front() < count)
+        if (!yielding_.empty() && yields(yielding_.front()))
             widths[static_cast<std::size_t>(yielding_.front())] += available - total;
     } else {
         const auto giveWay = [&](int index) {
-            if (index >= count || total <= available) return;
+            if (!yields(index) || total <= available) return;
             int& width = widths[static_cast<std::size_t>(index)];
             const int given = std::min(width, total - available);
             width -= given;
@@ -471,27 +473,37 @@ void StatusBarView::LayoutPanels() {
         }
         for (const int index : yielding_)
             giveWay(index);
-        if (total > available) {
-            // Too narrow even without the yielding panels: the others are cut in proportion.
-            int others = 0;
+        // Too narrow even without the yielding panels: the others are cut in proportion, a notice only when
+        // it is wider than the bar by itself.
+        const auto cut = [&](const auto& which) {
+            if (total <= available) return;
+            int width = 0;
             for (int i = 0; i < count; ++i)
-                if (!yields(i)) others += widths[static_cast<std::size_t>(i)];
-            const int room = std::max(0, others - (total - available));
+                if (which(i)) width += widths[static_cast<std::size_t>(i)];
+            if (width <= 0) return;
+            const int room = std::max(0, width - (total - available));
             for (int i = 0; i < count; ++i) {
-                if (!yields(i) && others > 0)
-                    widths[static_cast<std::size_t>(i)] = widths[static_cast<std::size_t>(i)] * room / others;
+                if (!which(i)) continue;
+                int& cutWidth = widths[static_cast<std::size_t>(i)];
+                const int before = cutWidth;
+                cutWidth = cutWidth * room / width;
+                total -= before - cutWidth;
             }
-        }
+        };
+        cut([&](int i) { return !yields(i) && !notice(i); });
+        cut(notice);
     }
     int left = 0;
     for (int i = 0; i < count; ++i) {
         QLabel* label = panels_[static_cast<std::size_t>(i)];
         const QString text = control_->PanelText(i + 1);
         label->setGeometry(left, 0, widths[static_cast<std::size_t>(i)], strip_->height());
-        // Only a yielding panel shows its text shortened in the middle; the others are left to clip.
-        const QString shown = yields(i) ? TrailingBlanksRemoved(text) : QString();
+        // Only a yielding panel or a notice shows its text shortened in the middle; the others are left to
+        // clip.
+        const bool shortens = yields(i) || notice(i);
+        const QString shown = shortens ? TrailingBlanksRemoved(text) : QString();
         const int room = std::max(0, label->contentsRect().width());
-        if (yields(i) && strip_->fontMetrics().horizontalAdvance(shown) > room) {
+        if (shortens && strip_->fontMetrics().horizontalAdvance(shown) > room) {
             label->setText(strip_->fontMetrics().elidedText(shown, Qt::ElideMiddle, room));
             label->setToolTip(text);
         } else {

@@ -162,7 +162,9 @@ class ToolbarView : public QToolBar, public ViewOf<Toolbar> {
 // the panels need, the first of the yielding panels takes the rest. When it is narrower, the yielding panels
 // give way, each down to nothing, their texts elided in the middle (whole in the tooltip): first those whose
 // text is long (more than 40 characters), then the others, each group in its order; only when the other
-// panels alone are wider than the bar are they all cut, in proportion. Panels never overlap.
+// panels alone are wider than the bar are they all cut, in proportion. A panel that holds a notice never
+// gives way: it shows whole while the bar is at least as wide as the notice, elided only beyond that.
+// Panels never overlap.
 class StatusBarView : public QStatusBar, public ViewOf<StatusBar> {
   public:
     StatusBarView(StatusBar& control, QWidget* parent);

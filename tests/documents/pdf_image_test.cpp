@@ -127,7 +127,9 @@ class PdfImageRendering : public ::testing::TestWithParam<RenderCase> {};
 
 // pdftoppm draws every sample of the picture where the box puts it, at the reduced depth.
 TEST_P(PdfImageRendering, RendererShowsTheReducedPixels) {
-    const auto [bits, grey] = GetParam();
+    // Plain variables, not a structured binding: the lambda below captures them.
+    const int bits = GetParam().bits;
+    const bool grey = GetParam().grey;
     MemoryBitmap picture(5, 2);
     const std::uint32_t colours[2][5] = {
         {Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 255), Rgb(200, 100, 50), Rgb(255, 255, 255)},

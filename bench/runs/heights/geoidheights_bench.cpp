@@ -97,7 +97,7 @@ class Program {
 
         CreatePointDatabase(state);
         Fill();
-        BindPointGrid(c, state);
+        BindBenchPointGrid(c, state);
         c.cmbGeoidmodell.AddItem(QStringLiteral("ohne"));
         c.cmbGeoidmodell.AddItem(QStringLiteral("EGM96 Deutschland"));
         c.cmbGeoidmodell.SetListIndex(1);

@@ -378,7 +378,7 @@ class Program {
             throw std::runtime_error("cannot copy BETA2007.gsa");
         CreatePointDatabase(state);
         Fill(points);
-        BindPointGrid(c, state);
+        BindBenchPointGrid(c, state);
 
         BuildCoordinateSystemTable(c);
         LoadCatalogue(c.GridNTv2Sys, Catalogue::NTv2, QStringLiteral(VERMALTO_DATA_DIR "/sys_NTv2.dat"));

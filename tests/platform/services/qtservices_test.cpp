@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontDatabase>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace vermalto {
@@ -99,26 +101,38 @@ TEST(QtServices, InputBoxCancelGivesEmptyText) {
     EXPECT_EQ(services.InputBox("Flughöhe über Grund (HGT): ", "Eingabe Flughöhe", "80"), "");
 }
 
-// The prompt for the Meridiankennziffer has a title longer than its text: the box is wide enough for the
-// window system to show the title whole, in a bold title font beside an icon and three buttons.
+// Each input box is wide enough for the window system to show its title whole, a short title as well as a
+// long one: the title bold in the desktop's title font (or the box's, when that is wider), beside a room of
+// fixed width for the window icon, three buttons and the bar's margins, which a short title's box fell short
+// of.
 TEST(QtServices, InputBoxShowsItsTitleWhole) {
     App();
     QtServices services;
-    const QString title = QStringLiteral("Meridiankennziffer MKZ des Startsystems unbestimmt!");
-    int width = 0;
-    int needed = 0;
-    OnNextModal([&](QWidget* modal) {
-        QFont bold = modal->font();
-        bold.setBold(true);
-        constexpr int kIconAndButtons = 4 * 20;
-        needed = QFontMetrics(bold).horizontalAdvance(modal->windowTitle()) + kIconAndButtons;
-        width = modal->width();
-        qobject_cast<QInputDialog*>(modal)->reject();
-    });
-    services.InputBox(QStringLiteral("Vorgabe der Meridiankennziffer\nim Startsystem ETRS89 (GRS1980)\n\n"
-                                     "MKZ/Zone°: 31/3° - 32/9° - 33/15° - 34/21°"),
-                      title, QStringLiteral("33"));
-    EXPECT_GE(width, needed);
+    constexpr int kIconButtonsAndMargins = 6 * 24;  // a title bar 24 pixels high
+    const struct {
+        QString prompt;
+        QString title;
+    } kCases[] = {
+        {QStringLiteral("Flughöhe über Grund (HGT): "), QStringLiteral("Eingabe Flughöhe")},
+        {QStringLiteral("Vorgabe der Meridiankennziffer\nim Startsystem ETRS89 (GRS1980)\n\n"
+                        "MKZ/Zone°: 31/3° - 32/9° - 33/15° - 34/21°"),
+         QStringLiteral("Meridiankennziffer MKZ des Startsystems unbestimmt!")},
+    };
+    for (const auto& k : kCases) {
+        int width = 0;
+        int needed = 0;
+        OnNextModal([&](QWidget* modal) {
+            for (QFont font : {modal->font(), QFontDatabase::systemFont(QFontDatabase::TitleFont)}) {
+                font.setBold(true);
+                needed = std::max(needed, QFontMetrics(font).horizontalAdvance(modal->windowTitle()) +
+                                              kIconButtonsAndMargins);
+            }
+            width = modal->width();
+            qobject_cast<QInputDialog*>(modal)->reject();
+        });
+        services.InputBox(k.prompt, k.title, QStringLiteral("80"));
+        EXPECT_GE(width, needed) << k.title.toStdString();
+    }
 }
 
 TEST(FileListPatterns, StarDotStarMeansEveryFile) {
