@@ -13,7 +13,7 @@
 #include "pointfiles/importclean.h"
 #include "pointfiles/importcompletion.h"
 #include "pointfiles/importrecords.h"
-#include "pointfiles/pointgrid.h"
+#include "pointfiles/pointgridcolumns.h"
 #include "runs/heights/geoidheights.h"
 
 #include <QRegularExpression>

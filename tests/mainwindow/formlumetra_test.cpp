@@ -16,7 +16,7 @@
 #include "platform/db/filelocks.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/views.h"
-#include "pointfiles/pointgrid.h"
+#include "pointfiles/pointgridcolumns.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
