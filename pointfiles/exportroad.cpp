@@ -132,8 +132,10 @@ void DatenExportieren(MainWindowControls& controls, SharedState& state) {
     services.SetWaitCursor(true);
     state.progress.LoadFormStatus();
 
-    // 6. A failed write leaves the target as it was and is reported.
+    // 6. A failed write leaves the target as it was and is reported. Writes still waiting to be committed
+    // go to the file first: the file must not hold values that the table lost.
     try {
+        if (state.PunktDatenbank.IsOpen()) state.PunktDatenbank.Flush();
         RunWriter(type, controls, state);
     } catch (const std::exception& failure) {
         services.MsgBox(QStringLiteral("Die Datei \"") + state.ExportDatei +

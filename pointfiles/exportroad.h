@@ -2,7 +2,8 @@
 // The export road: asks for the file in the save dialog, whose file type (its filter index, 1 to 8) decides
 // the writer, enforces the type's extension, asks before an existing file is replaced and runs the writer.
 // Every writer writes a work file beside the target and renames it over the target only when it is
-// complete, so an export that fails leaves an older file as it was.
+// complete, so an export that fails leaves an older file as it was. Writes of the point database still
+// waiting to be committed are committed first; when that fails, the export fails with it.
 
 #include "foundation/maincontrols.h"
 #include "foundation/sharedstate.h"

@@ -28,6 +28,8 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kProgressText = QStringLiteral(" Zeilen exportiert...");
 // The failure number of a path or file access failure.
 constexpr int kFileAccessError = 75;
+// The failure number of rows of the point table that cannot be read.
+constexpr int kTableReadError = 3043;
 // Text collected before it is written, in bytes.
 constexpr qsizetype kBlockBytes = 1 << 16;
 
@@ -515,10 +517,12 @@ void ExcelXlsExport(MainWindowControls& controls, SharedState& state) {
     qsizetype kept = 0;
     db::Utf8Rows window;
     for (int first = 1; first <= rowCount; first += kXlsWindowRows) {
-        // A window that cannot be read counts as rows without values, as their cells would read.
+        // A window that cannot be read stops the export: its rows would be left out as if they had no values.
         if (!grid.ReadColumns(first, kXlsWindowRows, kept > XlsWorkbook::kMaxRows ? filterOnly : read,
                               window))
-            window.Reset(0, 0);
+            throw Error::Engine(
+                kTableReadError,
+                QStringLiteral("Die Zeilen ab Zeile %1 konnten nicht gelesen werden.").arg(first));
         const int end = std::min(rowCount + 1, first + kXlsWindowRows);
         for (int row = first; row < end; ++row) {
             const int index = row - first;

@@ -10,8 +10,8 @@
 // row filter skips.
 //
 // Every writer writes Windows-1252 text with CR LF through a work file beside the target that replaces it
-// only when complete; a file that cannot be created or written throws Error and leaves the target as it
-// was.
+// only when complete; a file that cannot be created or written, and records or grid rows that cannot be
+// read, throw Error and leave the target as it was.
 
 #include "foundation/maincontrols.h"
 #include "foundation/sharedstate.h"

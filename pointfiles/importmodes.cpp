@@ -212,6 +212,8 @@ void OverwriteHeights(ModeRun& run) {
         points.Update();
         if (i != n) points.MoveNext();
     }
+    // The heights count as overwritten only once they are in the file.
+    state.PunktDatenbank.Flush();
     BindPointGrid(c, state, {});
     CurrentServices().MsgBox(
         QStringLiteral("Es wurden ") + NumText(overwritten) + QStringLiteral(" Höhen überschrieben!   "),
@@ -265,6 +267,8 @@ void AppendMissingPoints(ModeRun& run) {
             if (k != left) matching.MoveNext();
         }
     }
+    // The records count as appended only once they are in the file.
+    state.PunktDatenbank.Flush();
     BindPointGrid(c, state, QStringLiteral("Punkt"));
     CurrentServices().MsgBox(
         QStringLiteral("Es wurden ") + NumText(left) + QStringLiteral(" Datensätze angefügt!   "),

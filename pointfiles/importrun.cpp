@@ -225,6 +225,8 @@ void ImportRun::Progress() {
 void ImportRun::Compact() {
     Services& services = CurrentServices();
     StatusBar& bar = c_.xpStatusBar1;
+    // The emptied table must be in the file before it is compacted; closing would commit without a report.
+    s_.PunktDatenbank.Flush();
     s_.PunktRecordset.Close();
     s_.PunktRecordset = db::Recordset();
     services.DoEvents();
@@ -336,6 +338,9 @@ void ImportRun::Finish() {
     file_.close();
     RememberChoices();
     if (s_.GeoidBereit) AssignUndulations(s_);
+    // The records are the import's only once they are in the file: a commit that fails here (a full disk)
+    // is the import's failure, and the grid is then bound to what the table holds.
+    s_.PunktDatenbank.Flush();
 
     Grid& grid = c_.GridKooDb;
     BindPointGrid(c_, s_);

@@ -283,6 +283,8 @@ void RunChosenSet(MainWindowControls& c, SharedState& state, const ChosenSet& se
     const SevenParameters model = SetParameters(set, forward);
     const TargetSystem target = PrepareTargetSystem(state.EllipsoidDatenB);
     PointWalk(c, state, model, target).Run();
+    // The run is done only when its last batch is in the file; closing the cursor would commit unreported.
+    state.PunktDatenbank.Flush();
 
     c.GridKooDb.SuspendRedraw(false);
     c.GridKooDb.RefreshGrid();

@@ -274,6 +274,8 @@ void ZoneChange::RunSide(Side side) {
         walk.Update();
     }
     current_ = 0;
+    // The side is done only when its last batch is in the file; a failure there belongs to no one point.
+    s_.PunktDatenbank.Flush();
     c_.GridKooDb.SuspendRedraw(false);
     c_.GridKooDb.RefreshGrid();
 

@@ -14,7 +14,9 @@
 // no durability across a crash of the machine: writes go to the file without waiting for the disk and are
 // committed in batches; the batch is committed whenever a cursor or database is closed, before a failure is
 // reported, and by Flush(). What was written stays written. A write that fails takes back what it began
-// (see Rollback): with the batch it belongs to when the failure reaches the commit.
+// (see Rollback): with the batch it belongs to when the failure reaches the commit. Only Flush() and the
+// writes report a failed commit; the commit on closing reports nothing, so an operation flushes before it
+// counts as done.
 //
 // Tables. The order of the fields is the field number. Text fields keep their text exactly ("1.50",
 // "0017"); a field nothing has written holds null, which differs from the empty text. Texts compare and sort
@@ -98,7 +100,8 @@ class Database {
     // Closes the database and its cursors. Closing a closed or empty handle does nothing.
     void Close();
     QString Path() const;
-    // Commits the pending batch of writes of this database's connection.
+    // Commits the pending batch of writes of this database's connection. A commit that fails (a full disk)
+    // throws the engine's error, and its batch is taken back.
     void Flush();
     // A count that changes whenever the data may have changed since it was last taken: a write or a change
     // of the tables through this engine (committed or not), or a commit of another connection to the file.

@@ -137,6 +137,8 @@ void UmrechnungHoehe(MainWindowControls& c, SharedState& state) {
         // Step 4: the target system's zone, scale and false easting as the last computation left them.
         ShowTargetPanels(c, state.EllipsoidDatenB);
         ConvertHeights(c, state);
+        // The heights are written only once their last batch is in the file.
+        state.PunktDatenbank.Flush();
     } catch (const std::exception&) {
         Attempt([&] {
             CurrentServices().MsgBox(QStringLiteral("Einlesefehler! Abbruch!"), vbCritical,

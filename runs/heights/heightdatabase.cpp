@@ -142,6 +142,8 @@ void Hoehenberechnung(MainWindowControls& c, SharedState& state, std::int32_t mo
         const int n = state.PunktRecordset.RecordCount();
 
         const int outside = WalkPoints(c, state, *model, *index, n);
+        // The heights are written only once their last batch is in the file.
+        state.PunktDatenbank.Flush();
 
         // Step 4: end.
         c.GridKooDb.SuspendRedraw(false);

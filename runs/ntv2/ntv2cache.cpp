@@ -388,6 +388,8 @@ void NTv2DatenbankErstellen(SharedState& state, const QString& gridPath, const Q
         DAO_CreateDB(database, state.NTv2DatenbankPfad, true);
         FillCache(state, database, file, kopf);
         WriteIdentity(database, identity);
+        // Only a cache whose last batch reached the file may take the grid's place.
+        database.Flush();
         database.Close();
         MoveIntoPlace(state.NTv2DatenbankPfad, cachePath);
         ReadableAsTheGrid(cachePath, gridPath);

@@ -274,6 +274,8 @@ void RunChosenEntry(MainWindowControls& c, SharedState& state) {
     if (!SelectSystems(c, state, forward)) return;
     const TargetSystem target = PrepareTargetSystem(state.EllipsoidDatenB);
     PointWalk(c, state, target).Run();
+    // The run is done only when its last batch is in the file; closing the cursor would commit unreported.
+    state.PunktDatenbank.Flush();
 
     services.DoEvents();
     c.GridKooDb.SuspendRedraw(false);

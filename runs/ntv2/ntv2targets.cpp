@@ -235,6 +235,8 @@ void TargetImport::ShowTargetColumns() {
 }
 
 void TargetImport::Finish() {
+    // The targets are imported only once their last batch is in the file.
+    s_.PunktDatenbank.Flush();
     c_.GridKooDb.SuspendRedraw(false);
     c_.GridKooDb.RefreshGrid();
     ShowTargetColumns();

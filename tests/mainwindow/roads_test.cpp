@@ -1,7 +1,8 @@
 // The toolbar's roads end to end on the main window: every import format through the open dialog and the
 // start-data dialog, the NTv2 run on imported points against PROJ, the lime-ship road from the command line
 // through the run to the export, its failure with an empty NTv2 catalogue, the geographic preset, NTv2 grid
-// production from the node file to the grid file read back, and a picture of an imported table.
+// production from the node file to the grid file read back, a picture of an imported table, and every
+// command that writes the point table on a disk that fills up meanwhile.
 
 #include "tests/mainwindow/mainwindow_fixture.h"
 
@@ -17,6 +18,7 @@
 #include "runs/ntv2/ntv2interpolation.h"
 #include "runs/ntv2/ntv2output.h"
 #include "tests/runs/ntv2/currentfolder.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/realprocess.h"
 #include "tests/support/storedrecords.h"
 
@@ -39,6 +41,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -736,6 +739,114 @@ TEST_F(Roads, EveryFileInTheTemporaryFolderIsReadableByItsOwnerOnly) {
     const QString grid = data + QStringLiteral("BETA2007.gsa");
     ASSERT_TRUE(QFile::exists(data + QStringLiteral("BETA2007.mdb"))) << Messages();
     EXPECT_EQ(Mode(data + QStringLiteral("BETA2007.mdb")) & 0044, Mode(grid) & 0044);
+}
+
+// Points P1, P2, ... in ETRS89 UTM zone 32 as the user's file lists them ("<name> <code> <easting> <northing>
+// <height>"), in whole metres.
+QByteArray ProjectedPoints(int count) {
+    QByteArray file;
+    for (int i = 1; i <= count; ++i)
+        file += 'P' + QByteArray::number(i) + " 0 " + QByteArray::number(32500000 + 10 * i) + ' ' +
+                QByteArray::number(5600000 + 10 * i) + " 100\r\n";
+    return file;
+}
+
+// Whether a message names the failed write of a full disk, as the engine words it.
+bool NamesTheFullDisk(const QString& message) {
+    return message.contains(QStringLiteral("disk I/O error")) ||
+           message.contains(QStringLiteral("Nicht genügend Speicherplatz"));
+}
+
+// A disk that fills up while a command writes the point table: the command ends in its own failure message
+// instead of as if its writes were kept (no result or count is announced), and the point grid shows the
+// rows that the table holds. The import reads 3,000 points. Every other command works on fewer points,
+// imported while there was room, than one batch of rewrites holds, and makes their records longer: the disk
+// has room for the journal of every page the file has, not for one page more, so the failure reaches the
+// command's last commit, which must grow the file. (The zone change and the special import modes, whose
+// texts keep their length on this road, are tested on their own.)
+TEST_F(Roads, CommandsOnAFullDiskEndInTheirFailureMessage) {
+    services.processHandler = testing::RunForReal;  // the height conversion's tool writes its files for real
+    constexpr int kFewPoints = 500;
+    const StartChoice projected{kEtrs89, kProjected};
+    const auto importPoints = [&] {
+        Import(UserFile(QStringLiteral("punkte.txt"), ProjectedPoints(kFewPoints)), kFormatGeografAll,
+               projected);
+    };
+    const auto chooseRun = [](MainWindowControls& c, int type, int direction, const QString& entry,
+                              int model) {
+        c.AuswahlTrafoTyp.Select(type);
+        c.AuswahlTrafoRichtung.Select(direction);
+        if (!entry.isEmpty())
+            c.ComboTrafoPara.SetListIndex(static_cast<int>(c.ComboTrafoPara.Items().indexOf(entry)));
+        c.cmbGeoidmodell.SetListIndex(model);
+    };
+    const QString kSevenParameterSet = QStringLiteral("ETRS89 > DHDN Deutschland (EPSG 1776)");
+    const QString kNTv2Entry = QStringLiteral("DHDN90 BeTA2007");
+    constexpr int kTypeHeightOnly = 3;
+    const struct {
+        const char* name;
+        std::function<void(MainWindowControls&)> prepare;  // while there is room
+        std::function<void(MainWindowControls&)> command;  // on the full disk
+        const char* failure;                               // how the command's failure message begins
+        bool namesTheCause;
+    } cases[] = {
+        {"import", [](MainWindowControls&) {},
+         [&](MainWindowControls&) {
+             Import(UserFile(QStringLiteral("viele.txt"), ProjectedPoints(3000)), kFormatGeografAll,
+                    projected);
+         },
+         "Fehler: ", true},
+        {"seven-parameter run",
+         [&](MainWindowControls& c) {
+             importPoints();
+             chooseRun(c, kTypeSevenParameter, kForward, kSevenParameterSet, 0);
+         },
+         [](MainWindowControls& c) { c.cmdTrafoStart.Click(); }, "Einlesefehler! Abbruch!", false},
+        {"NTv2 run, its grid's cache built before",
+         [&](MainWindowControls& c) {
+             importPoints();
+             chooseRun(c, kTypeNTv2, kBackward, kNTv2Entry, 0);
+             c.cmdTrafoStart.Click();
+             importPoints();
+             chooseRun(c, kTypeNTv2, kBackward, kNTv2Entry, 0);
+         },
+         [](MainWindowControls& c) { c.cmdTrafoStart.Click(); }, "Fehler: ", true},
+        {"height conversion",
+         [&](MainWindowControls& c) {
+             importPoints();
+             chooseRun(c, kTypeHeightOnly, kForward, {}, 1);
+         },
+         [](MainWindowControls& c) { c.cmdTrafoStart.Click(); }, "Einlesefehler! Abbruch!", false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Restart();
+        MainWindowControls& c = form->Controls();
+        const QString database = form->State().PunktDatenbankPfad;
+        k.prepare(c);
+        ASSERT_FALSE(form->Busy()) << Messages();
+        services.ClearRecord();
+        {
+            // The import's room holds the user's file and its working copy, not the table.
+            const qint64 room = c.GridKooDb.RowCount() == 0 ? 512 * 1024 : QFileInfo(database).size() + 4096;
+            const testing::FileSizeLimit disk(static_cast<rlim_t>(room));
+            k.command(c);
+        }
+        EXPECT_FALSE(form->Busy());
+        if (services.messages.empty()) {
+            ADD_FAILURE() << "no message";
+            continue;
+        }
+        const auto& failure = services.messages.front();
+        EXPECT_TRUE(failure.prompt.startsWith(QString::fromUtf8(k.failure))) << Messages();
+        EXPECT_EQ(failure.Icon(), vbCritical) << Messages();
+        if (k.namesTheCause) {
+            EXPECT_TRUE(NamesTheFullDisk(failure.prompt)) << Messages();
+        }
+        for (const auto& message : services.messages)
+            EXPECT_NE(message.Icon(), vbInformation) << message.prompt.toStdString();
+        EXPECT_EQ(c.GridKooDb.RowCount(), static_cast<int>(Records({QStringLiteral("id")}).size()));
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "exporttestbed.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/filesizelimit.h"
 
 #include <gtest/gtest.h>
 
@@ -208,9 +209,10 @@ TEST(DatenExportieren, FileThatCannotBeCreatedIsReported) {
     }
 }
 
-// After "Yes", an export that fails on the way leaves the older file as it was and no work file.
+// After "Yes", an export that fails on the way leaves the older file as it was and no work file; so does
+// the spreadsheet type, which reads the records through the point grid.
 TEST(DatenExportieren, FailedExportKeepsTheOlderFile) {
-    for (const int type : {kExportAscii, kExportAsciiTab, kExportCsv, kExportGeograf}) {
+    for (int type = kExportAscii; type <= kExportGeograf; ++type) {
         Road r;
         const QString target = r.PathOf(QStringLiteral("alt") + ExportExtension(type));
         WriteBytes(target, "alt\r\n");
@@ -224,6 +226,31 @@ TEST(DatenExportieren, FailedExportKeepsTheOlderFile) {
         EXPECT_EQ(ReadBytes(target), QByteArray("alt\r\n")) << type;
         EXPECT_EQ(r.Files(), QStringList{QFileInfo(target).fileName()}) << type;
     }
+}
+
+// Writes of the point table still waiting to be committed go to the file before the export reads the table:
+// when the disk is full, the export fails with the engine's reason, writes nothing, and the table keeps what
+// it held.
+TEST(DatenExportieren, WritesThatCannotBeCommittedStopTheExport) {
+    Road r;
+    const QString target = r.PathOf(QStringLiteral("x.pkt"));
+    r.services.QueueSaveAnswer(Answer::Choose(target, kExportAscii));
+    r.state.PunktDatenbank.Execute(QStringLiteral("UPDATE Daten SET C = ?"), {QStringLiteral("neu")});
+    {
+        const testing::FileSizeLimit disk(4096);
+        DatenExportieren(r.controls, r.state);
+    }
+    ASSERT_EQ(r.services.messages.size(), 1u);
+    const QString& prompt = r.services.messages[0].prompt;
+    EXPECT_TRUE(prompt.startsWith(QStringLiteral("Die Datei \"") + target +
+                                  QStringLiteral("\" konnte nicht geschrieben werden: ")))
+        << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(QStringLiteral("disk I/O error")) ||
+                prompt.contains(QStringLiteral("Nicht genügend Speicherplatz")))
+        << prompt.toStdString();
+    EXPECT_EQ(r.services.messages[0].buttons, vbCritical);
+    EXPECT_TRUE(r.Files().isEmpty()) << r.Files().join(u' ').toStdString();
+    EXPECT_EQ(r.table.Text(1, u"C"), QStringLiteral("12"));
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 #include "platform/db/filelocks.h"
 
 #include "tests/runs/pointtable_fixture.h"
+#include "tests/support/filesizelimit.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -317,6 +319,43 @@ TEST_F(ImportModes, NothingWithoutAChosenFile) {
     EXPECT_TRUE(services.messages.empty());
     EXPECT_TRUE(state.AbgleichDatenbankPfad.isEmpty());
     EXPECT_EQ(Text(1, u"sZe"), QStringLiteral("75.0000"));
+}
+
+// A disk with room for the journal of every page of the file, not for one page more: the mode writes longer
+// heights or new records, and its last commit, which must grow the file, fails. The mode ends on its failure
+// path with the engine's reason instead of its count, and the table and its grid stay as they were.
+TEST_F(ImportModes, AFullDiskAtTheLastCommitEndsOnTheFailurePath) {
+    constexpr int kPoints = 500;
+    for (int i = 1; i <= kPoints; ++i)
+        Add(QString::number(i), QStringLiteral("1"));
+    points.Bind(c.GridKooDb);
+    const struct {
+        const char* name;
+        void (*mode)(MainWindowControls&, SharedState&);
+        const char* prefix;  // of the file's point numbers
+    } cases[] = {{"overwrite", &HoehenUeberschreiben, ""}, {"append", &DatenAnfuegen, "N"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        QByteArray lines;
+        for (int i = 1; i <= kPoints; ++i)
+            lines += k.prefix + QByteArray::number(i) + " K 4500000 5700000 123456.789\r\n";
+        WorkingCopy(lines);
+        services.ClearRecord();
+        {
+            const testing::FileSizeLimit disk(
+                static_cast<rlim_t>(QFileInfo(state.PunktDatenbankPfad).size() + 4096));
+            k.mode(c, state);
+        }
+        ASSERT_EQ(services.messages.size(), 1u) << MessageTexts().join(u'|').toStdString();
+        const QString& prompt = services.messages[0].prompt;
+        EXPECT_TRUE(prompt.startsWith(QStringLiteral("Fehler: Datenbankfehler: disk I/O error ")) ||
+                    prompt.startsWith(QStringLiteral("Fehler: Nicht genügend Speicherplatz")))
+            << prompt.toStdString();
+        EXPECT_EQ(services.messages[0].Icon(), vbCritical);
+        EXPECT_EQ(RecordCount(), kPoints);
+        EXPECT_EQ(Text(kPoints, u"sZe"), QStringLiteral("1"));
+        EXPECT_EQ(c.GridKooDb.RowCount(), kPoints);
+    }
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include "geodesy/angles.h"
 #include "geodesy/systemlookup.h"
 #include "tests/runs/pointtable_fixture.h"
+#include "tests/support/filesizelimit.h"
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -551,6 +553,30 @@ TEST(ZoneChangeFailure, ClosedPointDatabaseIsReportedWithoutAPoint) {
     ASSERT_EQ(w.services.messages.size(), 1u);
     EXPECT_TRUE(w.services.messages[0].prompt.endsWith(QStringLiteral(", Abbruch!")));
     EXPECT_FALSE(w.services.messages[0].prompt.contains(QStringLiteral("Punkt")));
+    EXPECT_FALSE(w.services.waitCursor);
+}
+
+// A disk with room for the journal of every page of the file, not for one page more: the zone change writes
+// the start coordinates that the points lacked, and its last commit, which must grow the file, fails. The
+// failure is the zone change's, named without a point, and the table keeps what it held.
+TEST(ZoneChangeFailure, FullDiskAtTheLastCommitIsReportedWithoutAPoint) {
+    Window w(0);
+    w.Mode(0, QStringLiteral("automatisch"));
+    for (int i = 1; i <= 500; ++i)
+        w.AddStart({50 + i * 0.001, 9.5 + i * 0.001});
+    w.table.Bind(w.controls.GridKooDb);
+    {
+        const testing::FileSizeLimit disk(
+            static_cast<rlim_t>(QFileInfo(w.state.PunktDatenbankPfad).size() + 4096));
+        w.Run();
+    }
+    ASSERT_EQ(w.services.messages.size(), 1u);
+    const QString& prompt = w.services.messages[0].prompt;
+    EXPECT_TRUE(prompt == QStringLiteral("Datenbankfehler: disk I/O error, Abbruch!") ||
+                prompt == QStringLiteral("Nicht genügend Speicherplatz auf dem Datenträger., Abbruch!"))
+        << prompt.toStdString();
+    EXPECT_EQ(w.services.messages[0].title, QStringLiteral("Umrechnung"));
+    EXPECT_EQ(w.table.Text(1, u"sYe"), QStringLiteral("<null>"));
     EXPECT_FALSE(w.services.waitCursor);
 }
 

@@ -1,6 +1,7 @@
 #include "dbtest.h"
 
 #include "platform/db/filelocks.h"
+#include "tests/support/filesizelimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -201,6 +202,35 @@ TEST_F(DbTest, BatchedWritesReachTheFileOnFlushCloseAndFailure) {
     Add(table, QStringLiteral("151"), 151);
     table.Close();
     EXPECT_EQ(CountOutside(path, "Daten"), 151);
+}
+
+// A batch whose commit cannot be written (a full disk): Flush says so, the batch is taken back, closing the
+// cursor afterwards has nothing left to commit, and writing works again once there is room.
+TEST_F(DbTest, AFlushThatCannotWriteFailsAndTakesBackItsBatch) {
+    for (const Rollback rollback : {Rollback::InMemory, Rollback::OnDisk}) {
+        const QString name =
+            rollback == Rollback::OnDisk ? QStringLiteral("journal.mdb") : QStringLiteral("p.mdb");
+        SCOPED_TRACE(name.toStdString());
+        Database database = MakePointTable(name, rollback);
+        Recordset table = database.OpenTable(QStringLiteral("Daten"));
+        for (int i = 1; i <= 10; ++i)
+            Add(table, QString::number(i), i);
+        database.Flush();
+        {
+            // Room for a journal of every page the file has, not for the records' new pages.
+            const testing::FileSizeLimit disk(static_cast<rlim_t>(2 * QFileInfo(PathOf(name)).size()));
+            for (int i = 11; i <= 3000; ++i)
+                Add(table, QString::number(i), i, QString(100, u'x'));
+            EXPECT_EQ(KindOf([&] { database.Flush(); }), ErrorKind::EngineError);
+            EXPECT_NO_THROW(table.Close());
+        }
+        EXPECT_EQ(database.OpenTable(QStringLiteral("Daten")).RecordCount(), 10);
+        Recordset again = database.OpenTable(QStringLiteral("Daten"));
+        Add(again, QStringLiteral("11"), 11);
+        EXPECT_NO_THROW(database.Flush());
+        database.Close();
+        EXPECT_EQ(CountOutside(PathOf(name), "Daten"), 11);
+    }
 }
 
 TEST_F(DbTest, ChangeStampMovesWithWritesNotWithReadsOrCommits) {

@@ -23,8 +23,9 @@ class DbTest : public ::testing::Test {
 
     // A table "Daten" with the text field Punkt, the whole-number field id, an index "Punkt" and a primary
     // index "id".
-    Database MakePointTable(const QString& name = QStringLiteral("p.mdb")) {
-        Database database = Database::Create(PathOf(name));
+    Database MakePointTable(const QString& name = QStringLiteral("p.mdb"),
+                            Rollback rollback = Rollback::InMemory) {
+        Database database = Database::Create(PathOf(name), rollback);
         database.CreateTable(QStringLiteral("Daten"), {QStringLiteral("Punkt"), FieldType::Text});
         database.AddField(QStringLiteral("Daten"), {QStringLiteral("id"), FieldType::Long});
         database.AddField(QStringLiteral("Daten"), {QStringLiteral("Wert"), FieldType::Text});

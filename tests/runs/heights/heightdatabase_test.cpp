@@ -9,6 +9,7 @@
 #include "base/numtext.h"
 #include "base/services.h"
 #include "foundation/pointdb.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <optional>
@@ -418,6 +420,31 @@ TEST_F(HeightDatabaseRun, FailuresOfTheHeightDatabase) {
         EXPECT_FALSE(controls.cmdZoneAendern.Enabled()) << c.name;
         EXPECT_FALSE(controls.GridKooDb.RedrawSuspended()) << c.name;
     }
+}
+
+// A disk with room for the journal of every page of the file, not for one page more: the run adds the
+// correction to every height, and its last commit, which must grow the file, fails. The run says so and no
+// target height is kept.
+TEST_F(HeightDatabaseRun, AFullDiskAtTheLastCommitIsTheRunsFailure) {
+    WriteHeights(Hoetra(), {Row(0, 0, "0.020")});
+    std::vector<Point> points;
+    for (int i = 1; i <= 1000; ++i)
+        points.push_back(At(QString::number(i), 0, 0, QStringLiteral("1")));
+    AddPoints(points);
+    {
+        const testing::FileSizeLimit disk(
+            static_cast<rlim_t>(QFileInfo(state.PunktDatenbankPfad).size() + 4096));
+        Hoehenberechnung(controls, state, 5);
+    }
+    ASSERT_EQ(services.messages.size(), 1u);
+    const QString& prompt = services.messages[0].prompt;
+    EXPECT_TRUE(prompt.endsWith(QStringLiteral(", Datenbankfehler: disk I/O error, Abbruch!")) ||
+                prompt ==
+                    QStringLiteral("err: 3183, Nicht genügend Speicherplatz auf dem Datenträger., Abbruch!"))
+        << prompt.toStdString();
+    EXPECT_EQ(services.messages[0].title, QStringLiteral("Höhenberechnung"));
+    EXPECT_EQ(TargetHeights(), QStringList(1000, kNull));
+    EXPECT_FALSE(controls.GridKooDb.RedrawSuspended());
 }
 
 TEST_F(HeightDatabaseRun, EmptyPointTableEndsWithoutAWord) {

@@ -9,9 +9,11 @@
 #include "base/services.h"
 #include "geodesy/angles.h"
 #include "tests/runs/pointtable_fixture.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/tempfolder.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -225,6 +227,37 @@ TEST(NTv2ZielImportReihenfolge, FailuresKeepWhatWasSaved) {
         EXPECT_EQ(w.VisibleColumns().size(), 40);
         w.ExpectIdle();
     }
+}
+
+// A disk with room for the journal of every page of the file, not for one page more: the import fills the
+// target fields of every record, and its last commit, which must grow the file, fails. That is the import's
+// failure, no record keeps a target, and the column view of a finished import does not follow.
+TEST(NTv2ZielImportReihenfolge, AFullDiskAtTheLastCommitIsTheImportsFailure) {
+    constexpr int kPoints = 500;
+    QStringList punkte;
+    QByteArray file;
+    for (int i = 1; i <= kPoints; ++i) {
+        punkte << QString::number(i);
+        file += QByteArray::number(i) + " 0 52.5 13.4\r\n";
+    }
+    Window w(punkte);
+    w.services.QueueOpenAnswer(ScriptedServices::DialogAnswer::Choose(w.files.Write("ziel.bl", file)));
+    {
+        const testing::FileSizeLimit disk(
+            static_cast<rlim_t>(QFileInfo(w.state.PunktDatenbankPfad).size() + 4096));
+        NTv2ZielImportReihenfolge(w.controls, w.state);
+    }
+    ASSERT_EQ(w.services.messages.size(), 2u);
+    const QString& prompt = w.services.messages[1].prompt;
+    EXPECT_TRUE(prompt == QStringLiteral("Datenbankfehler: disk I/O error, Abbruch!") ||
+                prompt == QStringLiteral("Nicht genügend Speicherplatz auf dem Datenträger., Abbruch!"))
+        << prompt.toStdString();
+    EXPECT_EQ(w.services.messages[1].buttons, vbCritical);
+    EXPECT_EQ(w.services.messages[1].title, kFailureTitle);
+    w.ExpectUntouched(1);
+    w.ExpectUntouched(kPoints);
+    EXPECT_EQ(w.VisibleColumns().size(), 40);
+    w.ExpectIdle();
 }
 
 // --- both -----------------------------------------------------------------------------------------------
