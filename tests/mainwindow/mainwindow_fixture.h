@@ -5,13 +5,16 @@
 #include "mainwindow/window.h"
 
 #include "base/services.h"
+#include "platform/grid/gridview.h"
 
 #include "tests/support/filebytes.h"
 #include "tests/support/testapp.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +74,26 @@ class MainWindow : public ::testing::Test {
         QApplication::processEvents();
     }
 
+    // The start-data dialog as the user answers it: its timer ticks, then the choice and "weiter".
+    static void AnswerStartData(FormLumetraSystemAuswahl& dialog, const StartChoice& choice) {
+        dialog.Timer1.Fire();
+        dialog.Startsys.Select(choice.system);
+        dialog.StartAbbildung.Select(choice.kind);
+        if (choice.kind == kGeographic) dialog.FormatEingabeGeographisch.Select(choice.notation);
+        if (choice.model > 0) dialog.cmbGeoidmodell.SetListIndex(choice.model);
+        dialog.cmdLaden.Click();
+    }
+
+    // The import button: the open dialog answered with the file in the format, the start data with the
+    // choice.
+    void ImportThroughWindow(const QString& path, int format, const StartChoice& choice) {
+        services.QueueOpenAnswer(ScriptedServices::DialogAnswer::Choose(path, format));
+        form->showStartDataDialog = [choice](FormLumetraSystemAuswahl& dialog) {
+            AnswerStartData(dialog, choice);
+        };
+        form->Controls().Coolbar2.ClickButton(kBtnDbOeffnen);
+    }
+
     // The user's own folder inside the temporary folder, where the program keeps its temporary files.
     QString UserTempPath() const {
         return tempFolder.path() + QStringLiteral("/vermalto-") + QString::number(::geteuid());
@@ -86,6 +109,35 @@ class MainWindow : public ::testing::Test {
     std::optional<int> exitCode;
     std::unique_ptr<FormLumetra> form;
     std::unique_ptr<FormLumetraWindow> window;
+};
+
+// The main window started, with a folder of the user's for the files they import and export.
+class StartedMainWindow : public MainWindow {
+  protected:
+    void SetUp() override {
+        MainWindow::SetUp();
+        ASSERT_TRUE(userFolder.isValid());
+        Start();
+    }
+
+    MainWindowControls& Controls() { return form->Controls(); }
+    Grid& Points() { return Controls().GridKooDb; }
+
+    // A double click on the point grid's cell (row from 1) as its view shows it; the view's table.
+    QTableView* DoubleClickCell(int row, const QString& key) {
+        QTableView* table = window->ViewOf(Points())->Table();
+        const QModelIndex index = table->model()->index(row - 1, Points().ColumnIndex(key) - 1);
+        table->scrollTo(index);
+        // The import's tail leaves a list dropped down; a click elsewhere would first close it.
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        const QPoint center = table->visualRect(index).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, center);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, center);
+        return table;
+    }
+
+    QTemporaryDir userFolder;
 };
 
 }  // namespace vermalto

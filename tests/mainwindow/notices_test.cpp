@@ -25,16 +25,8 @@ const QString kBusyNotice =
 const QString kColumnsNotice = QStringLiteral(
     "Bearbeitbar sind nur die Spalten Punkt, Code, Rechts, Hoch, Höhe; die übrigen werden berechnet.");
 
-class Notices : public MainWindow {
+class Notices : public StartedMainWindow {
   protected:
-    void SetUp() override {
-        MainWindow::SetUp();
-        ASSERT_TRUE(userFolder.isValid());
-        Start();
-    }
-
-    MainWindowControls& Controls() { return form->Controls(); }
-    Grid& Points() { return Controls().GridKooDb; }
     QString Notice() { return Controls().xpStatusBar1.PanelText(kNoticePanel); }
 
     // A Geograf coordinate list of three points imported through the toolbar, in ETRS89 UTM.
@@ -44,14 +36,7 @@ class Notices : public MainWindow {
                    "10 K 32500300 5600100 80.5\r\n"
                    "11 K 32500400 5600200 81.5\r\n"
                    "12 K 32500500 5600300 82.5\r\n");
-        services.QueueOpenAnswer(ScriptedServices::DialogAnswer::Choose(path, kFormatGeografAll));
-        form->showStartDataDialog = [](FormLumetraSystemAuswahl& dialog) {
-            dialog.Timer1.Fire();
-            dialog.Startsys.Select(kEtrs89);
-            dialog.StartAbbildung.Select(kProjected);
-            dialog.cmdLaden.Click();
-        };
-        Controls().Coolbar2.ClickButton(kBtnDbOeffnen);
+        ImportThroughWindow(path, kFormatGeografAll, {kEtrs89, kProjected});
         ASSERT_EQ(services.MessageTexts().join(u'|'), QString());
     }
 
@@ -67,20 +52,6 @@ class Notices : public MainWindow {
         c.cmdTrafoStart.Click();
         ASSERT_EQ(services.MessageTexts().join(u'|'), QString());
     }
-
-    // A double click on the cell of the first row as the grid's view shows it.
-    void DoubleClickCell(const QString& key) {
-        QTableView* table = window->ViewOf(Points())->Table();
-        const QModelIndex index = table->model()->index(0, Points().ColumnIndex(key) - 1);
-        table->scrollTo(index);
-        while (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-        const QPoint center = table->visualRect(index).center();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, center);
-        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, center);
-    }
-
-    QTemporaryDir userFolder;
 };
 
 // With the texts an import and a run leave in the other panels, each notice shows whole at the default
@@ -94,9 +65,9 @@ TEST_F(Notices, ShowWholeAtTheDefaultWindowSize) {
         QString notice;
         std::function<void()> raise;
     } kCases[] = {
-        {"computed cell", kColumnsNotice, [this] { DoubleClickCell(QStringLiteral("sHg")); }},
+        {"computed cell", kColumnsNotice, [this] { DoubleClickCell(1, QStringLiteral("sHg")); }},
         {"edit while busy", kBusyNotice,
-         [this] { form->RunCommand([this] { DoubleClickCell(QStringLiteral("sZe")); }); }},
+         [this] { form->RunCommand([this] { DoubleClickCell(1, QStringLiteral("sZe")); }); }},
     };
     for (const auto& k : kCases) {
         SCOPED_TRACE(k.name);
@@ -121,7 +92,7 @@ TEST_F(Notices, AnEditTriedDuringAnImportShowsTheNotice) {
     services.onDoEvents = [&] {
         if (tries > 0 || Points().RowCount() > 0 || !Points().RedrawSuspended()) return;
         ++tries;
-        DoubleClickCell(QStringLiteral("sZe"));
+        DoubleClickCell(1, QStringLiteral("sZe"));
     };
     Import();
     services.onDoEvents = nullptr;
@@ -134,12 +105,12 @@ TEST_F(Notices, AnEditTriedDuringAnImportShowsTheNotice) {
 // the next command starts; another text of the panel stays.
 TEST_F(Notices, ANoticeGoesWhenTheNextCommandStarts) {
     Import();
-    DoubleClickCell(QStringLiteral("sHg"));
+    DoubleClickCell(1, QStringLiteral("sHg"));
     ASSERT_EQ(Notice(), kColumnsNotice);
     QString atStart;
     form->RunCommand([&] {
         atStart = Notice();
-        DoubleClickCell(QStringLiteral("sZe"));
+        DoubleClickCell(1, QStringLiteral("sZe"));
         EXPECT_FALSE(form->RunCommand([] {}));
     });
     EXPECT_EQ(atStart, QString());

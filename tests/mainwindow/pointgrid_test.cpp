@@ -36,32 +36,14 @@ using Record = testing::StoredRecord;
 // The runs of the main window's start button.
 enum class Transformation { SevenParameter, NTv2Backward };
 
-class PointGrid : public MainWindow {
+class PointGrid : public StartedMainWindow {
   protected:
-    void SetUp() override {
-        MainWindow::SetUp();
-        ASSERT_TRUE(userFolder.isValid());
-        Start();
-    }
-
-    MainWindowControls& Controls() { return form->Controls(); }
-    Grid& Points() { return Controls().GridKooDb; }
-
     // A Geograf coordinate list imported through the window.
     void Import(const QByteArray& bytes, StartChoice start = {}, int format = kFormatGeografAll) {
         const QString path = userFolder.filePath(QStringLiteral("punkte.txt"));
         WriteBytes(path, bytes);
         services.ClearRecord();
-        services.QueueOpenAnswer(ScriptedServices::DialogAnswer::Choose(path, format));
-        form->showStartDataDialog = [start](FormLumetraSystemAuswahl& dialog) {
-            dialog.Timer1.Fire();
-            dialog.Startsys.Select(start.system);
-            dialog.StartAbbildung.Select(start.kind);
-            if (start.kind == kGeographic) dialog.FormatEingabeGeographisch.Select(start.notation);
-            if (start.model > 0) dialog.cmbGeoidmodell.SetListIndex(start.model);
-            dialog.cmdLaden.Click();
-        };
-        Controls().Coolbar2.ClickButton(kBtnDbOeffnen);
+        ImportThroughWindow(path, format, start);
         ASSERT_EQ(services.MessageTexts().join(u'|'), QString());
     }
 
@@ -138,14 +120,7 @@ class PointGrid : public MainWindow {
 
     // An edit on screen: a double click on the cell, the text typed, Enter.
     void EditOnScreen(int row, const QString& key, const QString& text) {
-        QTableView* table = window->ViewOf(Points())->Table();
-        const QModelIndex index = table->model()->index(row - 1, Points().ColumnIndex(key) - 1);
-        table->scrollTo(index);
-        while (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-        const QPoint center = table->visualRect(index).center();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, center);
-        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, center);
+        QTableView* table = DoubleClickCell(row, key);
         auto* editor = table->viewport()->findChild<QLineEdit*>();
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
@@ -174,8 +149,6 @@ class PointGrid : public MainWindow {
         record.Close();
         return value.isNull() ? QStringLiteral("<null>") : value.toText();
     }
-
-    QTemporaryDir userFolder;
 };
 
 // All five grids take edits in place and all but the coordinate-system table several selected rows; the
@@ -564,16 +537,10 @@ TEST_F(PointGrid, TheWindowsChoicesStayWhileAnEditAsksTheGeoidTool) {
 // Computed cells take no editor; a try says in the status bar which cells do, without a message box.
 TEST_F(PointGrid, ComputedCellsTakeNoEditorAndTheStatusBarSaysWhichDo) {
     Import("10 K 32500300 5600100 80.5\r\n");
-    QTableView* table = window->ViewOf(Points())->Table();
     for (const char* field : {"sHg", "sYori", "Zone", "Geoidundulation", "sXz", "sYeZiel"}) {
         SCOPED_TRACE(field);
         Controls().xpStatusBar1.SetPanelText(10, QString());
-        const QModelIndex index =
-            table->model()->index(0, Points().ColumnIndex(QString::fromLatin1(field)) - 1);
-        table->scrollTo(index);
-        const QPoint center = table->visualRect(index).center();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, center);
-        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, center);
+        const QTableView* table = DoubleClickCell(1, QString::fromLatin1(field));
         EXPECT_EQ(table->viewport()->findChild<QLineEdit*>(), nullptr);
         EXPECT_EQ(
             Controls().xpStatusBar1.PanelText(10),

@@ -93,13 +93,11 @@ class Roads : public MainWindow {
             busyInStartData = form->Busy();
             workingCopy = form->State().ImportArbeitsDatei;
             workingCopyExisted = !workingCopy.isEmpty() && QFile::exists(workingCopy);
-            dialog.Timer1.Fire();
             if (choice) {
-                dialog.Startsys.Select(choice->system);
-                dialog.StartAbbildung.Select(choice->kind);
-                if (choice->kind == kGeographic) dialog.FormatEingabeGeographisch.Select(choice->notation);
-                if (choice->model > 0) dialog.cmbGeoidmodell.SetListIndex(choice->model);
+                MainWindow::AnswerStartData(dialog, *choice);
+                return;
             }
+            dialog.Timer1.Fire();
             dialog.cmdLaden.Click();
         };
     }
