@@ -11,8 +11,8 @@
 #include "geodesy/projection.h"
 #include "pointfiles/importclean.h"
 #include "pointfiles/importcompletion.h"
-#include "pointfiles/pointgrid.h"
 #include "pointfiles/importrecords.h"
+#include "pointfiles/pointgrid.h"
 #include "runs/heights/geoidtool.h"
 
 #include <QByteArray>
