@@ -104,17 +104,25 @@ QString AngleAsCellShowsIt(QStringView typed, int field) {
     QString text = IsLatitude(field) ? LatitudeText(typed) : LongitudeText(typed);
     MergeAngleSigns(text);
     text = TrimBlanks(ReplaceAll(text, u"  ", u" ")).toString();
-    if (!text.contains(kDegree)) text = RebuiltAngle(text);
+    if (!text.contains(kDegree)) {
+        // The import reads three blank-separated parts at most; a fourth would be lost.
+        if (text.count(u' ') > 2) return {};
+        text = RebuiltAngle(text);
+    }
     if (IsMarkedAngle(text)) return {};
     static const QRegularExpression form(QStringLiteral(
         R"(^(-?[0-9]+(?:\.[0-9]+)?)°(?:([0-9]+(?:\.[0-9]+)?)'(?:([0-9]+(?:\.[0-9]+)?)?(?:"|''))?)?$)"));
     const QRegularExpressionMatch parts = form.match(text);
     if (!parts.hasMatch()) return {};
-    const double degrees = CDbl(parts.captured(1));
-    const double minutes = parts.capturedLength(2) > 0 ? CDbl(parts.captured(2)) : 0;
-    const double seconds = parts.capturedLength(3) > 0 ? CDbl(parts.captured(3)) : 0;
-    if (minutes >= 60 || seconds > 60) return {};
-    const double shown = degrees + minutes / 60 + seconds / 3600;
+    // A part left out reads as 0; one beyond the number range is no angle.
+    const auto part = [&](int n) {
+        return parts.capturedLength(n) > 0 ? StrictNumber(parts.captured(n)) : 0.0;
+    };
+    const std::optional<double> degrees = part(1);
+    const std::optional<double> minutes = part(2);
+    const std::optional<double> seconds = part(3);
+    if (!degrees || !minutes || !seconds || *minutes >= 60 || *seconds > 60) return {};
+    const double shown = *degrees + *minutes / 60 + *seconds / 3600;
     const double read = GradInRad(text) * 180 / kPi;
     if (std::abs(read - shown) > 1e-9 || !WithinDegrees(read, field)) return {};
     return text;

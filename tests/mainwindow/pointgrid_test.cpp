@@ -437,6 +437,7 @@ TEST_F(PointGrid, TextsThatAreNoValueAreRefused) {
         {dms, geographic, "sBg", "95°00'00\"", "Breite-Lat-N"},
         {dms, geographic, "sBg", "51°°°30'''15\"", "Breite-Lat-N"},
         {dms, geographic, "sBg", "48.7", "Breite-Lat-N"},
+        {dms, geographic, "sBg", "51 30 15 7", "Breite-Lat-N"},
         {dms, geographic, "sBg", "52°75'", "Breite-Lat-N"},
         {dms, geographic, "sLg", "13°12'00\"x", "Länge-Long-E"},
         {decimal, decimalDegrees, "BgDez", "95", "Breite in °"},
