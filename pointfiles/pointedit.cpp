@@ -369,11 +369,9 @@ class HeldWindowChoices {
 // Runs the branch of the import's start kind over a line of the three coordinates. Point number and code
 // stand apart: whatever they hold never shifts a field nor stops the branch. False when the import would
 // stop at the line.
-bool ReadCoordinatesAgain(MainWindowControls& controls, SharedState& state,
+bool ReadCoordinatesAgain(MainWindowControls& controls, SharedState& state, const MeridianCoefficients& k,
                           const std::array<QString, 3>& coordinates, ImportRecord& record) {
     const LoadedImport& import = state.PunktImport;
-    const EllipsoidDaten& a = state.EllipsoidDatenA;
-    const MeridianCoefficients k = MeridianbogenKoeffizienten(a.A, a.E);
     RecordBranches branches(controls, state, k);
     branches.UseApproximateHeight(import.approximateHeight);
     const QString line =
@@ -408,7 +406,8 @@ bool ReadCoordinatesAgain(MainWindowControls& controls, SharedState& state,
 // Whether the branch found a position on the Earth: latitude and longitude within their ranges, the
 // projected coordinates given back by that position (an easting or northing beyond the projection's reach
 // gives a position that does not), and an ellipsoidal height within the bound.
-bool IsPositionOnEarth(const LoadedImport& import, const EllipsoidDaten& a, const ImportRecord& record) {
+bool IsPositionOnEarth(const LoadedImport& import, const EllipsoidDaten& a, const MeridianCoefficients& k,
+                       const ImportRecord& record) {
     const double latitude = record.latitude * 180 / kPi;
     const double longitude = record.longitude * 180 / kPi;
     if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::abs(latitude) > 90 ||
@@ -420,9 +419,8 @@ bool IsPositionOnEarth(const LoadedImport& import, const EllipsoidDaten& a, cons
     // Projected coordinates come back from their position to well within a metre wherever the projection
     // holds.
     constexpr double kRoundTrip = 1;
-    const PlanePoint plane =
-        GeographischInVerebnet(Val(record.Text(kRadBg)), Val(record.Text(kRadLg)), a.A, a.E,
-                               MeridianbogenKoeffizienten(a.A, a.E), a.M, a.EllipsKO, a.Zone);
+    const PlanePoint plane = GeographischInVerebnet(Val(record.Text(kRadBg)), Val(record.Text(kRadLg)), a.A,
+                                                    a.E, k, a.M, a.EllipsKO, a.Zone);
     return std::abs(plane[0] - Val(record.Text(kSXe))) <= kRoundTrip &&
            std::abs(plane[1] - Val(record.Text(kSYe))) <= kRoundTrip;
 }
@@ -577,9 +575,12 @@ bool RebuildEditedRecord(MainWindowControls& controls, SharedState& state, std::
         HeldWindowChoices window(controls, state.progress);
         const LentImportChoices lent(state, static_cast<std::int32_t>(Val(stored.value(kZone))),
                                      Val(stored.value(kEllipsKO)));
+        const EllipsoidDaten& a = state.EllipsoidDatenA;
+        const MeridianCoefficients k = MeridianbogenKoeffizienten(a.A, a.E);
         ImportRecord record;
-        if (!ReadCoordinatesAgain(controls, state, LineCoordinates(import, stored, field, *value), record) ||
-            !IsPositionOnEarth(import, state.EllipsoidDatenA, record)) {
+        if (!ReadCoordinatesAgain(controls, state, k, LineCoordinates(import, stored, field, *value),
+                                  record) ||
+            !IsPositionOnEarth(import, a, k, record)) {
             error = Refusal(import, stored.value(kPunkt), field, text);
             return false;
         }

@@ -469,12 +469,15 @@ QString StatusBar::PanelText(const QString& key) const {
 }
 
 void StatusBar::SetPanelText(const QString& key, const QString& text) {
-    const int index = IndexOf(key);
+    SetPanel(IndexOf(key), text, false);
+}
+
+void StatusBar::SetPanel(int index, const QString& text, bool notice) {
     if (index < 0) return;
-    const bool wasNotice = notices_[static_cast<std::size_t>(index)];
-    if (texts_[index] == text && !wasNotice) return;
+    const auto at = static_cast<std::size_t>(index);
+    if (texts_[index] == text && notices_[at] == notice) return;
     texts_[index] = text;
-    notices_[static_cast<std::size_t>(index)] = false;
+    notices_[at] = notice;
     Changed();
 }
 
@@ -487,13 +490,7 @@ void StatusBar::SetPanelText(int number, const QString& text) {
 }
 
 void StatusBar::SetPanelNotice(int number, const QString& text) {
-    const int index = IndexOf(QString::number(number));
-    if (index < 0) return;
-    const bool wasNotice = notices_[static_cast<std::size_t>(index)];
-    if (texts_[index] == text && wasNotice) return;
-    texts_[index] = text;
-    notices_[static_cast<std::size_t>(index)] = true;
-    Changed();
+    SetPanel(IndexOf(QString::number(number)), text, true);
 }
 
 bool StatusBar::PanelHoldsNotice(int number) const {

@@ -409,6 +409,8 @@ class StatusBar : public Control {
 
   private:
     int IndexOf(const QString& key) const;
+    // Sets panel `index` (none when negative) to the text, as a notice or not; raises Changed on a change.
+    void SetPanel(int index, const QString& text, bool notice);
     QStringList texts_;
     std::vector<bool> notices_;  // per panel: its text is a notice
 };

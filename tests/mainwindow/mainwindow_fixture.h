@@ -29,12 +29,14 @@ namespace vermalto {
 inline constexpr int kEtrs89 = 0;
 inline constexpr int kKrassowski = 1;
 inline constexpr int kBessel = 2;
+inline constexpr int kWgs1984 = 3;
 inline constexpr int kProjected = 0;
 inline constexpr int kGeocentric = 1;
 inline constexpr int kGeographic = 2;
 inline constexpr int kDegreesMinutesSeconds = 0;
 inline constexpr int kDecimalDegrees = 1;
 inline constexpr int kDecimalMinutes = 2;
+inline constexpr int kDecimalSeconds = 3;
 
 // What the user states in the start-data dialog.
 struct StartChoice {

@@ -299,8 +299,6 @@ struct Edit {
 // value, nor a point number or code as a coordinate.
 TEST_F(PointGrid, EditsEqualAnImportOfTheCorrectedLines) {
     services.processHandler = testing::RunForReal;
-    constexpr int kWgs1984 = 3;
-    constexpr int kDecimalSeconds = 3;
     const struct {
         const char* name;
         StartChoice start;
