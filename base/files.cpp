@@ -301,9 +301,9 @@ QString UserTempFolder(const QString& parent) {
     if (::mkdtemp(fresh.data()) != nullptr && IsOwnPrivateFolder(fresh))
         return QFile::decodeName(fresh) + u'/';
     const int failure = errno;
-    throw Error::Engine(kErrPathFileAccess, QStringLiteral("Fehler beim Zugriff auf Pfad/Datei: ") + parent +
-                                                name + QStringLiteral(" (") +
-                                                QString::fromLocal8Bit(std::strerror(failure)) + u')');
+    throw Error::Engine(kErrPathFileAccess, QStringLiteral("Der temporäre Ordner ") + parent + name +
+                                                QStringLiteral(" kann nicht angelegt werden: ") +
+                                                QString::fromLocal8Bit(std::strerror(failure)));
 }
 
 // --- Programs and documents -----------------------------------------------------------------------------

@@ -85,7 +85,8 @@ QString FixedTempFolder();
 // of the user with mode 0700 (one of the user's that no one else could write to is narrowed to 0700). When
 // that name is taken by anything else, the first such folder of the user's named "vermalto-<user id>-*" is
 // used, or a new one is made; so a planted file or link never stops the program. Throws Error
-// (EngineError) when no folder can be had, for instance when `parent` is missing or not writable.
+// (EngineError 75, "Der temporäre Ordner <folder> kann nicht angelegt werden: <the system's reason>") when
+// no folder can be had, for instance when `parent` is missing or not writable.
 QString UserTempFolder(const QString& parent);
 
 // --- Programs and documents -----------------------------------------------------------------------------

@@ -16,6 +16,21 @@ constexpr int kPathNotFound = 76;
 
 }  // namespace
 
+Error NoTempFolder(const SharedState& state) {
+    return Error::Engine(kPathNotFound, state.TempVerzeichnisFehler.isEmpty()
+                                            ? QStringLiteral("Pfad nicht gefunden")
+                                            : state.TempVerzeichnisFehler);
+}
+
+QString NoTempFolderMessage(const SharedState& state) {
+    return NoTempFolder(state).description() + QStringLiteral(". Abbruch!");
+}
+
+const QString& RequireTempFolder(const SharedState& state) {
+    if (state.TempVerzeichnis.isEmpty()) throw NoTempFolder(state);
+    return state.TempVerzeichnis;
+}
+
 QString CreatePointDatabaseFile(const QString& folder, const QString& stamp, db::Database& database) {
     if (folder.isEmpty()) throw Error::Engine(kPathNotFound, QStringLiteral("Pfad nicht gefunden"));
     const QString stem = folder + QStringLiteral("tmp_dao_vermalto_") + stamp;
@@ -39,7 +54,7 @@ void PunktDatenbankErzeugen(SharedState& state) {
     db::Database& PunktDatenbank = state.PunktDatenbank;
     DAO_CloseAll(true);
     state.PunktDatenbankPfad =
-        CreatePointDatabaseFile(state.TempVerzeichnis, DatumZeitStempel(), PunktDatenbank);
+        CreatePointDatabaseFile(RequireTempFolder(state), DatumZeitStempel(), PunktDatenbank);
     const QString table = QStringLiteral("Daten");
     DAO_CreatedNewTable(PunktDatenbank, table, kDatenFields[0].name.toString(), kDatenFields[0].type);
     for (size_t i = 1; i < kDatenFields.size(); ++i)

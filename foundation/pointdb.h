@@ -8,6 +8,7 @@
 // "Fehler" marks a height or undulation whose computation failed. Numbers are written with "." and without
 // grouping; readers take the leading number of a text (Val), which gives 0 for "" and "Fehler".
 
+#include "base/errors.h"
 #include "foundation/dao.h"
 #include "foundation/sharedstate.h"
 #include "platform/db/database.h"
@@ -86,6 +87,17 @@ db::TableAppend AppendToDaten(db::Database& database);
 // leaves PunktDatenbankPfad empty, so that no later operation takes a file of that name that another
 // instance may create.
 void PunktDatenbankErzeugen(SharedState& state);
+
+// The failure of a step that needs the temporary folder while there is none (state.TempVerzeichnis empty,
+// start-up could not make it): EngineError 76 whose description names the folder and the system's reason as
+// start-up found them (state.TempVerzeichnisFehler), or "Pfad nicht gefunden" when there is no such text.
+Error NoTempFolder(const SharedState& state);
+// The refusal of a command that needs the temporary folder while there is none: NoTempFolder's description
+// followed by ". Abbruch!".
+QString NoTempFolderMessage(const SharedState& state);
+// state.TempVerzeichnis; throws NoTempFolder when it is empty, so that no temporary file is ever made in the
+// current folder instead.
+const QString& RequireTempFolder(const SharedState& state);
 
 // Creates the point database's file, empty and held, under the first name in the folder that can be
 // created: "tmp_dao_vermalto_" + stamp + ".mdb", then "tmp_dao_vermalto_" + stamp + "_2.mdb", "_3.mdb", ...

@@ -44,6 +44,8 @@ struct SharedState {
     // system's temporary folder (UserTempFolder), where no other user can plant or read a file; empty when
     // none could be had.
     QString TempVerzeichnis;
+    // Why start-up could not make TempVerzeichnis: the folder and the system's reason; empty otherwise.
+    QString TempVerzeichnisFehler;
     // A folder no operation sets (always empty); the NTv2 tools offer it as the open dialog's folder.
     QString VorgabeVerzeichnis;
 

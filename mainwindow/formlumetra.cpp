@@ -198,7 +198,12 @@ void FormLumetra::Form_Load() {
         [&] {
             const QString system = FixedTempFolder();
             if (!DirExists(system)) QDir().mkpath(system);
-            s.TempVerzeichnis = UserTempFolder(system);
+            try {
+                s.TempVerzeichnis = UserTempFolder(system);
+            } catch (const Error& failure) {
+                s.TempVerzeichnisFehler = failure.description();  // the commands that need it say why
+                throw;
+            }
         },
         skipped);
     if (haveTempFolder) {
@@ -273,7 +278,14 @@ void FormLumetra::CreatePointDatabase() {
         PunktDatenbankErzeugen(state_);
     } catch (const Error& failure) {
         // Without the point database no import can work: say so now, not at the first command.
-        CurrentServices().MsgBox(QStringLiteral("Die Punktdatenbank ") + state_.PunktDatenbankPfad +
+        // Name the file, or else the folder it was to go to; without a temporary folder the failure names
+        // that folder and the reason.
+        QString where;
+        if (!state_.PunktDatenbankPfad.isEmpty())
+            where = u' ' + state_.PunktDatenbankPfad;
+        else if (!state_.TempVerzeichnis.isEmpty())
+            where = QStringLiteral(" im Ordner ") + state_.TempVerzeichnis;
+        CurrentServices().MsgBox(QStringLiteral("Die Punktdatenbank") + where +
                                      QStringLiteral(" kann nicht angelegt werden. Fehler ") +
                                      QString::number(failure.number()) + QStringLiteral(": ") +
                                      failure.description(),

@@ -4,11 +4,13 @@
 #include "ondrel/interpolation.h"
 #include "ondrel/usrfiles.h"
 
+#include <cerrno>
 #include <fstream>
 #include <string>
 #include <system_error>
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace ondrel {
 
@@ -21,19 +23,42 @@ int fail(std::ostream& console, const std::string& message) {
     return 1;
 }
 
-// OUTPUT.USR holds the positions: it is made anew, readable by its owner only whatever the umask. An old
-// file goes first, so that neither its mode nor a reader that holds it open carries over; one that cannot
-// be removed leaves the output unopened.
-void createOutput(const std::filesystem::path& path, std::ofstream& output) {
-    std::error_code failure;
-    std::filesystem::remove(path, failure);
-    if (failure) return;
-    const mode_t saved = ::umask(077);
-    output.open(path, std::ios::binary | std::ios::trunc);
-    ::umask(saved);
+}  // namespace
+
+NewOutputFile::NewOutputFile(const std::filesystem::path& path)
+    : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)) {}
+
+NewOutputFile::~NewOutputFile() {
+    close();
 }
 
-}  // namespace
+bool NewOutputFile::close() {
+    if (fd_ < 0) return false;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    return closed && !failed_;
+}
+
+std::streamsize NewOutputFile::xsputn(const char* bytes, std::streamsize count) {
+    std::streamsize written = 0;
+    while (fd_ >= 0 && !failed_ && written < count) {
+        const ssize_t n = ::write(fd_, bytes + written, static_cast<std::size_t>(count - written));
+        if (n > 0) {
+            written += n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            failed_ = true;
+        }
+    }
+    return written;
+}
+
+NewOutputFile::int_type NewOutputFile::overflow(int_type byte) {
+    if (traits_type::eq_int_type(byte, traits_type::eof())) return traits_type::not_eof(byte);
+    const char c = traits_type::to_char_type(byte);
+    return xsputn(&c, 1) == 1 ? byte : traits_type::eof();
+}
 
 double undulationAt(const GeoidGrid& grid, double latitudeRadians, double longitudeRadians) {
     const double latitude = latitudeRadians * kRho;
@@ -67,10 +92,18 @@ bool processPositions(std::istream& input, const GeoidGrid& grid, std::ostream& 
 }
 
 int runTool(const std::filesystem::path& folder, std::ostream& console) {
-    std::ofstream output;
-    createOutput(folder / kOutputFileName, output);
-    if (!output.is_open())
-        return fail(console, std::string(kOutputFileName) + " kann nicht angelegt werden.");
+    // An old file goes first, so that neither its mode nor a reader that holds it open carries over.
+    std::error_code failure;
+    std::filesystem::remove(folder / kOutputFileName, failure);
+    if (failure) return fail(console, std::string(kOutputFileName) + " kann nicht angelegt werden.");
+    return runOnNewOutput(folder, console);
+}
+
+int runOnNewOutput(const std::filesystem::path& folder, std::ostream& console) {
+    // OUTPUT.USR holds the positions: made anew, readable by its owner only whatever the umask.
+    NewOutputFile file(folder / kOutputFileName);
+    if (!file.isOpen()) return fail(console, std::string(kOutputFileName) + " kann nicht angelegt werden.");
+    std::ostream output(&file);
 
     GeoidGrid grid;
     try {
@@ -85,8 +118,8 @@ int runTool(const std::filesystem::path& folder, std::ostream& console) {
     if (!processPositions(input, grid, output)) {
         return fail(console, std::string(kInputFileName) + " kann nicht vollständig gelesen werden.");
     }
-    output.close();
-    if (!output) return fail(console, std::string(kOutputFileName) + " kann nicht geschrieben werden.");
+    if (!output || !file.close())
+        return fail(console, std::string(kOutputFileName) + " kann nicht geschrieben werden.");
     return 0;
 }
 

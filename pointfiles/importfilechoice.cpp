@@ -102,6 +102,11 @@ QString NewWorkingCopyPath(const QString& folder, QString& failure) {
     file.setAutoRemove(false);
     // The user's file is not at fault: say where the copy could not be made.
     const QString where = QStringLiteral("Arbeitskopie im Ordner ") + folder + QStringLiteral(": ");
+    // Without a folder the copy would go to the current folder.
+    if (folder.isEmpty()) {
+        failure = QStringLiteral("Arbeitskopie: kein temporärer Ordner");
+        return {};
+    }
     if (!file.open()) {
         failure = where + file.errorString();
         return {};

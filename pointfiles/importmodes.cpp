@@ -52,7 +52,7 @@ bool IsGeografFormat(int filterIndex) {
 void CreateMatchingDatabase(ModeRun& run) {
     SharedState& state = run.state;
     if (FileExists(state.AbgleichDatenbankPfad)) db::DeleteDatabaseFile(state.AbgleichDatenbankPfad);
-    state.AbgleichDatenbankPfad = state.TempVerzeichnis + QStringLiteral("tmp_dao_vermalto_h_") +
+    state.AbgleichDatenbankPfad = RequireTempFolder(state) + QStringLiteral("tmp_dao_vermalto_h_") +
                                   DatumZeitStempel() + QStringLiteral(".mdb");
     DAO_CreateDB(run.AbgleichDatenbank, state.AbgleichDatenbankPfad, false);
     DAO_CreatedNewTable(run.AbgleichDatenbank, kDaten, QStringLiteral("id"), dbText);

@@ -4,6 +4,7 @@
 #include "base/services.h"
 #include "base/text.h"
 #include "foundation/busy.h"
+#include "foundation/pointdb.h"
 #include "geodesy/systemlookup.h"
 #include "pointfiles/importfilechoice.h"
 #include "pointfiles/importmodes.h"
@@ -70,6 +71,12 @@ void LimeShipPreset(MainWindowControls& controls) {
 }  // namespace
 
 bool ImportRoad(MainWindowControls& controls, SharedState& state, const ToolbarRoads& roads) {
+    // Without a temporary folder of its own the import could keep neither its working copy nor its points:
+    // it refuses before it writes anything anywhere.
+    if (state.TempVerzeichnis.isEmpty()) {
+        CurrentServices().MsgBox(NoTempFolderMessage(state), vbCritical, QStringLiteral("Vermalto"));
+        return false;
+    }
     if (IsOrveName(controls.CommonDialog1.fileName)) controls.CommonDialog1.filterIndex = kFilterOrve;
     ImportDateiWaehlen(controls, state);
     if (controls.CommonDialog1.fileName.isEmpty()) return false;

@@ -31,7 +31,8 @@ struct ToolbarRoads {
 };
 
 // The import road, key "btnDbÖffnen". Returns false when the open dialog was cancelled: then the command
-// ends without the common tail and the loaded points stay.
+// ends without the common tail and the loaded points stay. Without a temporary folder (state.TempVerzeichnis
+// empty) it shows NoTempFolderMessage (critical icon, title "Vermalto") before the dialog and returns false.
 bool ImportRoad(MainWindowControls& controls, SharedState& state, const ToolbarRoads& roads);
 
 // The common tail of the toolbar commands: nothing while the point grid is empty.

@@ -34,9 +34,11 @@ inline const QString kUmrechnungHoeheTitel = QStringLiteral("Umrechnung Höhe");
 // cannot be deleted, INPUT.USR cannot be written or the grid copy cannot be renewed. False, with "Fehler"
 // in `resultField` of every record, when the tool crashed, ended with an error code, or outran its time
 // limit and was stopped. Each failure of the tool itself (missing, not started, no OUTPUT.USR, crashed,
-// error code, time limit) shows one message that names the tool's path and the cause (GeoidToolRun). A
-// failure at a record is reported as "Punkt <point number>: err: <number>, <description>, Abbruch!" and
-// gives false. Messages carry the critical icon and the title "Vermalto". Never throws.
+// error code, time limit) shows one message that names the tool's path and the cause, with the critical
+// icon; each failure of a file step before it (lock file, old exchange file, INPUT.USR, grid copy) one
+// warning that names the file and the system's reason, with the exclamation icon (GeoidToolRun). A
+// failure at a record is reported as "Punkt <point number>: err: <number>, <description>, Abbruch!" with
+// the critical icon and gives false. Messages carry the title "Vermalto". Never throws.
 bool BerechneGeoidundulation(SharedState& state, db::Recordset& records, QStringView latitudeField,
                              QStringView longitudeField, QStringView resultField, const QString& toolName);
 

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <string_view>
 #include <thread>
@@ -30,17 +31,23 @@ const QString kTitel = QStringLiteral("Vermalto");
 constexpr qsizetype kInputChunkBytes = qsizetype{1} << 20;
 constexpr auto kLockPoll = std::chrono::milliseconds(50);
 
-// Tries once to take the lock. True when this descriptor holds it now; `busy` tells whether another holds it.
-bool TryLock(int fd, bool& busy) {
+// Tries once to take the lock. True when this descriptor holds it now; `busy` tells whether another holds it,
+// `error` why the lock cannot be had otherwise.
+bool TryLock(int fd, bool& busy, int& error) {
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             busy = false;
             return true;
         }
-        if (errno == EINTR) continue;
-        busy = errno == EWOULDBLOCK;
+        error = errno;
+        if (error == EINTR) continue;
+        busy = error == EWOULDBLOCK;
         return false;
     }
+}
+
+QString SystemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // A stored position text (UTF-8) as INPUT.USR takes it, in Windows-1252. A text that holds a line break
@@ -65,10 +72,12 @@ QString LineText(QByteArrayView line) {
     return QString::fromUtf8(line);  // ASCII reads the same in every one of these encodings
 }
 
-bool RemoveIfPresent(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) return true;
-    return QFile::remove(path);
+// Removes the file (a link itself, not what it leads to). True when nothing is left at the path; otherwise
+// the system's reason goes to `reason`.
+bool RemoveIfPresent(const QString& path, QString* reason = nullptr) {
+    if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT) return true;
+    if (reason) *reason = SystemReason(errno);
+    return false;
 }
 
 }  // namespace
@@ -95,11 +104,15 @@ QString FindDataFile(const QString& folder, const QString& name) {
 GeoidFolderLock::GeoidFolderLock(const QString& folder, ProgressDisplay& progress) {
     const QByteArray path = QFile::encodeName(folder + kGeoidLockFile);
     fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int error = errno;
     if (fd_ < 0) fd_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC);  // a lock file made by another user
-    if (fd_ < 0) return;
+    if (fd_ < 0) {
+        failure_ = {folder + kGeoidLockFile, QStringLiteral("angelegt"), SystemReason(error)};
+        return;
+    }
 
     bool busy = false;
-    if (TryLock(fd_, busy)) return;
+    if (TryLock(fd_, busy, error)) return;
     if (busy) {
         // Another instance runs its tool in this folder: wait for it, with the wait on the progress window.
         const bool loadedHere = progress.LoadedFormStatus() == nullptr;
@@ -112,7 +125,7 @@ GeoidFolderLock::GeoidFolderLock(const QString& folder, ProgressDisplay& progres
         while (!held && busy) {
             CurrentServices().DoEvents();
             std::this_thread::sleep_for(kLockPoll);
-            held = TryLock(fd_, busy);
+            held = TryLock(fd_, busy, error);
         }
         if (loadedHere) {
             progress.UnloadFormStatus();
@@ -123,6 +136,7 @@ GeoidFolderLock::GeoidFolderLock(const QString& folder, ProgressDisplay& progres
     }
     ::close(fd_);  // no lock to be had on this file system: treat as no lock file
     fd_ = -1;
+    failure_ = {folder + kGeoidLockFile, QStringLiteral("gesperrt"), SystemReason(error)};
 }
 
 GeoidFolderLock::~GeoidFolderLock() {
@@ -131,11 +145,16 @@ GeoidFolderLock::~GeoidFolderLock() {
 
 // --- the grid copy --------------------------------------------------------------------------------------
 
-bool WriteGeoidGridCopy(const QString& modelPath, const QString& target, bool onlyWhenDifferent) {
+bool WriteGeoidGridCopy(const QString& modelPath, const QString& target, bool onlyWhenDifferent,
+                        FileStepFailure* failure) {
+    const auto fail = [failure](const QString& path, const QString& action, const QFileDevice& file) {
+        if (failure) *failure = {path, action, file.errorString()};
+        return false;
+    };
     QFile model(modelPath);
-    if (!model.open(QIODevice::ReadOnly)) return false;
+    if (!model.open(QIODevice::ReadOnly)) return fail(modelPath, QStringLiteral("gelesen"), model);
     QByteArray bytes = model.readAll();
-    if (model.error() != QFileDevice::NoError) return false;
+    if (model.error() != QFileDevice::NoError) return fail(modelPath, QStringLiteral("gelesen"), model);
     bytes += "\r\n";
 
     if (onlyWhenDifferent) {
@@ -145,12 +164,14 @@ bool WriteGeoidGridCopy(const QString& modelPath, const QString& target, bool on
             return true;
     }
     QSaveFile copy(target);
-    if (!OpenForWriting(copy)) return false;
+    const QString writing = QStringLiteral("geschrieben");
+    if (!OpenForWriting(copy)) return fail(target, writing, copy);
     if (!WriteAll(copy, bytes)) {
+        fail(target, writing, copy);
         copy.cancelWriting();
         return false;
     }
-    return copy.commit();
+    return copy.commit() || fail(target, writing, copy);
 }
 
 QString PointFailureMessage(const db::Recordset& records, const std::exception& failure) {
@@ -199,14 +220,24 @@ GeoidToolRun::~GeoidToolRun() {
 
 GeoidToolRun::Outcome GeoidToolRun::Run(db::Recordset& records, QStringView latitudeField,
                                         QStringView longitudeField, const QString& toolName) {
+    if (!lock_.Held()) return RefuseFile(lock_.Failure());
     // A stale exchange file must never pass for this run's: whatever cannot be deleted stops the run.
-    if (!lock_.Held() || !DeleteExchangeFiles()) return Outcome::Failed;
-    if (!WriteInput(records, latitudeField, longitudeField)) return Outcome::Failed;
+    for (const QString& name : {kInputUsr, kOutputUsr}) {
+        QString reason;
+        if (!RemoveIfPresent(folder_ + name, &reason))
+            return RefuseFile({folder_ + name, QStringLiteral("gelöscht"), reason});
+    }
+    FileStepFailure inputFailure;
+    if (!WriteInput(records, latitudeField, longitudeField, inputFailure)) {
+        // A failure at a record has shown its own message.
+        return inputFailure.path.isEmpty() ? Outcome::Failed : RefuseFile(inputFailure);
+    }
     ZeigeFortschritt(state_.progress, 0, 0, 100, true, QStringLiteral(" berechne Geoidundulaion..."));
 
     const QString tool = FindDataFile(folder_, toolName);
     if (tool.isEmpty()) return Refuse(Outcome::NoTool, folder_ + toolName, QStringLiteral("fehlt"));
-    if (!RefreshGridCopy()) return Outcome::Failed;
+    FileStepFailure copyFailure;
+    if (!RefreshGridCopy(copyFailure)) return RefuseFile(copyFailure);
 
     const int limit = GeoidToolTimeLimitMs(state_.ZeilenAnzahl);
     const ProcessResult result = CurrentServices().RunAndWait(QFileInfo(tool).absoluteFilePath(), {},
@@ -246,16 +277,27 @@ GeoidToolRun::Outcome GeoidToolRun::Refuse(Outcome outcome, const QString& tool,
     return outcome;
 }
 
-bool GeoidToolRun::DeleteExchangeFiles() {
-    return RemoveIfPresent(folder_ + kInputUsr) && RemoveIfPresent(folder_ + kOutputUsr);
+GeoidToolRun::Outcome GeoidToolRun::RefuseFile(const FileStepFailure& failure) {
+    CurrentServices().MsgBox(QStringLiteral("Die Datei '") + failure.path + QStringLiteral("' kann nicht ") +
+                                 failure.action + QStringLiteral(" werden: ") + failure.reason +
+                                 QStringLiteral(". Das Geoidprogramm wird nicht gestartet, die Höhen lauten "
+                                                "\"Fehler\"."),
+                             vbExclamation, kTitel);
+    return Outcome::Failed;
 }
 
-bool GeoidToolRun::WriteInput(db::Recordset& records, QStringView latitudeField, QStringView longitudeField) {
+bool GeoidToolRun::WriteInput(db::Recordset& records, QStringView latitudeField, QStringView longitudeField,
+                              FileStepFailure& failure) {
     QFile input(folder_ + kInputUsr);
-    // The file holds the user's positions: readable by the user only, whatever the umask.
-    if (!input.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                    QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    const auto fail = [&] {
+        failure = {input.fileName(), QStringLiteral("geschrieben"), input.errorString()};
         return false;
+    };
+    // The file holds the user's positions: readable by the user only, whatever the umask. Unbuffered, so
+    // that a write the system refuses shows with its reason.
+    if (!input.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                    QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return fail();
     QByteArray buffer;
     buffer.reserve(kInputChunkBytes + 4096);
     try {
@@ -273,7 +315,7 @@ bool GeoidToolRun::WriteInput(db::Recordset& records, QStringView latitudeField,
             AppendPositionText(buffer, walk.Utf8(1));
             buffer += "\r\n";
             if (buffer.size() >= kInputChunkBytes) {
-                if (input.write(buffer) != buffer.size()) return false;
+                if (!WriteAll(input, buffer)) return fail();
                 buffer.clear();
             }
         }
@@ -281,18 +323,17 @@ bool GeoidToolRun::WriteInput(db::Recordset& records, QStringView latitudeField,
         CurrentServices().MsgBox(PointFailureMessage(records, failure), vbCritical, kTitel);
         return false;
     }
-    if (input.write(buffer) != buffer.size()) return false;
-    return input.flush() && input.error() == QFileDevice::NoError;
+    return WriteAll(input, buffer) || fail();
 }
 
-bool GeoidToolRun::RefreshGridCopy() {
+bool GeoidToolRun::RefreshGridCopy(FileStepFailure& failure) {
     // Another instance may have put its own model under the same name since this one chose its model.
     if (state_.GeoidName.isEmpty() || state_.GeoidModellDatei.isEmpty()) return true;
     const QString model = FindDataFile(folder_, state_.GeoidModellDatei);
     if (model.isEmpty()) return true;  // only the copy made at the choice is left to use
     QString target = FindDataFile(folder_, state_.GeoidName);
     if (target.isEmpty()) target = folder_ + state_.GeoidName;
-    return WriteGeoidGridCopy(model, target, true);
+    return WriteGeoidGridCopy(model, target, true, &failure);
 }
 
 QString GeoidToolRun::NextLine() {

@@ -34,6 +34,14 @@ inline constexpr double kGeoidKeinWertZahl = 999999.0;
 inline const QString kGeoidLockWaitText =
     QStringLiteral("Das Geoidprogramm wird von einem anderen Vermalto benutzt, bitte warten...");
 
+// A step on a file of the data folder that failed: the file, what could not be done to it ("gelöscht",
+// "angelegt", "geschrieben", ...), and the system's reason.
+struct FileStepFailure {
+    QString path;
+    QString action;
+    QString reason;
+};
+
 // True when the name is a bare file name: not empty, not "." or "..", and without "/" or "\".
 bool IsPlainFileName(QStringView name);
 
@@ -47,7 +55,8 @@ QString FindDataFile(const QString& folder, const QString& name);
 // destruction. While another process (or another handle of this one) holds it, the constructor waits,
 // showing kGeoidLockWaitText on the progress window and giving the window system a turn every 50 ms; a
 // progress window that it had to load for that is unloaded again once the lock is held. Held() is false
-// only when the lock file could be neither opened nor created.
+// only when the lock file could be neither opened nor created, or the file system refuses the lock;
+// Failure() then says which and why.
 class GeoidFolderLock {
   public:
     GeoidFolderLock(const QString& folder, ProgressDisplay& progress);
@@ -56,16 +65,20 @@ class GeoidFolderLock {
     GeoidFolderLock& operator=(const GeoidFolderLock&) = delete;
 
     bool Held() const { return fd_ >= 0; }
+    const FileStepFailure& Failure() const { return failure_; }
 
   private:
     int fd_ = -1;
+    FileStepFailure failure_;
 };
 
 // Writes the grid copy for the tool: the model file's bytes followed by CR LF, replacing `target` in one
 // step (a work file renamed over it), so that a tool never reads half a grid. With `onlyWhenDifferent` a
 // copy that already holds exactly these bytes is left as it is. False when the model file cannot be read
-// or the copy cannot be written; `target` then stays as it was.
-bool WriteGeoidGridCopy(const QString& modelPath, const QString& target, bool onlyWhenDifferent);
+// or the copy cannot be written; `target` then stays as it was, and `failure` (when given) names the file
+// and the reason.
+bool WriteGeoidGridCopy(const QString& modelPath, const QString& target, bool onlyWhenDifferent,
+                        FileStepFailure* failure = nullptr);
 
 // The message of a failure at the current record of a walk: "Punkt <point number>: err: <number>,
 // <description>, Abbruch!".
@@ -109,7 +122,11 @@ class ChunkedLineReader {
 // releases the lock.
 class GeoidToolRun {
   public:
-    // Every outcome but Output and Failed has shown one message that names the tool and the cause:
+    // Failed has shown one warning (exclamation icon, title "Vermalto") that names the file and the system's
+    // reason: "Die Datei '<path>' kann nicht <gelöscht|angelegt|gesperrt|gelesen|geschrieben> werden:
+    // <reason>. Das Geoidprogramm wird nicht gestartet, die Höhen lauten "Fehler"." (a failure at a record
+    // shows its own message instead). Every other outcome but Output has shown one message that names the
+    // tool and the cause:
     // "Das Geoidprogramm '<path>' " followed by "fehlt! Abbruch!", "kann nicht gestartet werden[: <the
     // system's reason>]! Abbruch!", "hat keine Datei OUTPUT.USR geschrieben! Abbruch!", "ist abgestürzt!
     // Abbruch!", "hat mit dem Fehlercode <code> geendet! Abbruch!" or "hat nicht innerhalb von <seconds>
@@ -121,7 +138,8 @@ class GeoidToolRun {
         NoOutput,    // the tool ran, but there is no OUTPUT.USR
         Unusable,    // the tool crashed, ended with an error code or outran its time limit (and was stopped):
                      // nothing it wrote counts
-        Failed,      // a step before the tool failed (lock, an old exchange file, INPUT.USR, the grid copy)
+        Failed,      // a step before the tool failed (lock, an old exchange file, INPUT.USR, the grid copy);
+                     // the tool did not run
     };
 
     // Waits for the data folder's lock.
@@ -145,9 +163,12 @@ class GeoidToolRun {
   private:
     // Shows the message of a failed run of the tool and gives `outcome`.
     Outcome Refuse(Outcome outcome, const QString& tool, const QString& cause);
-    bool DeleteExchangeFiles();
-    bool WriteInput(db::Recordset& records, QStringView latitudeField, QStringView longitudeField);
-    bool RefreshGridCopy();
+    // Shows the warning of a file step that failed before the tool could run and gives Outcome::Failed.
+    Outcome RefuseFile(const FileStepFailure& failure);
+    // False after a failure: of the file (named in `failure`) or at a record (its message shown).
+    bool WriteInput(db::Recordset& records, QStringView latitudeField, QStringView longitudeField,
+                    FileStepFailure& failure);
+    bool RefreshGridCopy(FileStepFailure& failure);
 
     SharedState& state_;
     QString folder_;

@@ -5,6 +5,7 @@
 #include "base/numtext.h"
 #include "base/services.h"
 #include "foundation/busy.h"
+#include "foundation/pointdb.h"
 #include "runs/heights/heightdbindex.h"
 
 #include <optional>
@@ -134,7 +135,7 @@ void Hoehenberechnung(MainWindowControls& c, SharedState& state, std::int32_t mo
         services.SetWaitCursor(true);
         FormVisible(c, false);
         services.DoEvents();
-        index.emplace(HeightIndex::Open(path, state.TempVerzeichnis, 2 * model->halfSize,
+        index.emplace(HeightIndex::Open(path, RequireTempFolder(state), 2 * model->halfSize,
                                         [&services] { services.DoEvents(); }));
         state.PunktRecordset = state.PunktDatenbank.OpenTable(QStringLiteral("Daten"));
         state.PunktRecordset.MoveFirst();

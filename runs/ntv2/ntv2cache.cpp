@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "foundation/busy.h"
 #include "foundation/dao.h"
+#include "foundation/pointdb.h"
 #include "platform/db/filelocks.h"
 
 #include <QCryptographicHash>
@@ -379,7 +380,7 @@ void NTv2DatenbankErstellen(SharedState& state, const QString& gridPath, const Q
         throw Error::Engine(3163, QStringLiteral("Cache-Pfad gleich Gitterdatei: %1").arg(gridPath));
     }
     GsaFile file(gridPath);
-    state.NTv2DatenbankPfad = state.TempVerzeichnis + QStringLiteral("tmp_dao_vermalto_ntv2_") +
+    state.NTv2DatenbankPfad = RequireTempFolder(state) + QStringLiteral("tmp_dao_vermalto_ntv2_") +
                               DatumZeitStempel() + QStringLiteral(".mdb");
     db::Database database;
     try {

@@ -45,6 +45,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 QT_BEGIN_NAMESPACE
@@ -268,6 +270,8 @@ TEST_F(MainWindow, MissingDataFolderGivesTheCatalogueMessagesAndTheWindowOpens) 
     EXPECT_FALSE(QDir(d).exists());
 }
 
+// Without a temporary folder of its own (here TMPDIR lies below a file) the window opens, the user learns
+// at once which folder is missing and why, and the import refuses before it writes anything anywhere.
 TEST_F(MainWindow, TemporaryFolderThatCannotBeCreatedLeavesTheDatabaseOutAndTheWindowOpens) {
     WriteBytes(tempFolder.path() + "/keinOrdner", "eine Datei");
     qputenv("TMPDIR", (tempFolder.path() + "/keinOrdner/temp").toLocal8Bit());
@@ -275,17 +279,38 @@ TEST_F(MainWindow, TemporaryFolderThatCannotBeCreatedLeavesTheDatabaseOutAndTheW
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(QFile::exists(form->State().PunktDatenbankPfad));
     EXPECT_FALSE(form->SkippedAtStartUp().empty());
-    // The user learns at once that the point database is missing.
+    const QString cause = QStringLiteral("Der temporäre Ordner ") + tempFolder.path() +
+                          QStringLiteral("/keinOrdner/temp/vermalto-") + QString::number(::geteuid()) +
+                          QStringLiteral(" kann nicht angelegt werden: ") +
+                          QString::fromLocal8Bit(std::strerror(ENOTDIR));
     ASSERT_EQ(services.messages.size(), 1u);
-    EXPECT_TRUE(services.messages.front().prompt.startsWith(
-        QStringLiteral("Die Punktdatenbank ") + form->State().PunktDatenbankPfad +
-        QStringLiteral(" kann nicht angelegt werden. Fehler ")))
-        << services.messages.front().prompt.toStdString();
+    EXPECT_EQ(services.messages.front().prompt,
+              QStringLiteral("Die Punktdatenbank kann nicht angelegt werden. Fehler 76: ") + cause);
     EXPECT_EQ(services.messages.front().Icon(), vbCritical);
     EXPECT_EQ(services.messages.front().title, QStringLiteral("Vermalto"));
     EXPECT_EQ(form->Controls().GridTrafoSys.RowCount(), 3);
     EXPECT_EQ(form->Controls().xpStatusBar1.PanelText(1), QStringLiteral("Status  "));
     EXPECT_EQ(form->Controls().sevTabStrip1.SelectedTab(), 1);
+
+    // The import: no working copy in the current folder, no dialog, one message with the same cause.
+    const QString file = tempFolder.path() + QStringLiteral("/punkte.txt");
+    WriteBytes(file, "1 0 33389000.000 5819000.000 34.000\r\n");
+    QTemporaryDir startFolder;
+    const QString savedCurrent = QDir::currentPath();
+    QDir::setCurrent(startFolder.path());
+    services.ClearRecord();
+    int startDataShown = 0;
+    form->showStartDataDialog = [&](FormLumetraSystemAuswahl&) { ++startDataShown; };
+    services.QueueOpenAnswer(ScriptedServices::DialogAnswer::Choose(file, 1));
+    form->Controls().Coolbar2.ClickButton(kBtnDbOeffnen);
+    QDir::setCurrent(savedCurrent);
+    EXPECT_TRUE(QDir(startFolder.path())
+                    .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        << QDir(startFolder.path()).entryList().join(u' ').toStdString();
+    EXPECT_TRUE(services.dialogs.empty());
+    EXPECT_EQ(startDataShown, 0);
+    EXPECT_EQ(services.MessageTexts(), QStringList{cause + QStringLiteral(". Abbruch!")});
+    EXPECT_FALSE(form->Busy());
 }
 
 TEST_F(MainWindow, MissingTemporaryFolderIsCreated) {

@@ -13,6 +13,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 namespace ondrel {
@@ -185,6 +186,51 @@ TEST_F(OndrelFolder, FailuresEndWithAMessageAndAnEmptyOutput) {
         EXPECT_THAT(console.str(), testing::HasSubstr(c.message)) << c.name;
         EXPECT_EQ(output(), "") << c.name << ": OUTPUT.USR is opened first and replaced";
     }
+}
+
+// Whatever lies at the name OUTPUT.USR once the old file is gone (a link to another file, a dangling link, a
+// file put there by anyone) is never written and never followed: the run ends with its usual report. An old
+// link that is there when the run begins is removed, not followed.
+TEST_F(OndrelFolder, OutputIsNeverWrittenThroughALinkOrAFileAtItsName) {
+    writeGrid(planeGrid().bytes());
+    writeInput(inputLine(50.5, 11.0));
+    const TempFolder elsewhere;
+    const std::filesystem::path target = elsewhere.path() / "fremd";
+    const std::filesystem::path missing = elsewhere.path() / "fehlt";
+    const std::filesystem::path path = folder.path() / "OUTPUT.USR";
+    const struct {
+        const char* what;
+        bool link;
+        std::function<void()> plant;
+    } cases[] = {
+        {"link to a file", true, [&] { std::filesystem::create_symlink(target, path); }},
+        {"dangling link", true, [&] { std::filesystem::create_symlink(missing, path); }},
+        {"file", false, [&] { writeFile(path, "fremd\r\n"); }},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(path);
+        writeFile(target, "fremd\r\n");
+        console.str("");
+        c.plant();
+        EXPECT_EQ(runOnNewOutput(folder.path(), console), 1) << c.what;
+        EXPECT_EQ(console.str(), "ondrel: OUTPUT.USR kann nicht angelegt werden.\n") << c.what;
+        EXPECT_EQ(readFile(target), "fremd\r\n") << c.what;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(missing))) << c.what;
+        // What was planted stays as it was.
+        EXPECT_EQ(std::filesystem::is_symlink(path), c.link) << c.what;
+        if (!c.link) {
+            EXPECT_EQ(readFile(path), "fremd\r\n") << c.what;
+        }
+    }
+
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(target, path);
+    console.str("");
+    EXPECT_EQ(runTool(folder.path(), console), 0);
+    EXPECT_EQ(console.str(), "");
+    EXPECT_EQ(readFile(target), "fremd\r\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(output(), "    45.000 50.500000 11.000000\r\n");
 }
 
 // The built program, run in a folder of its own with no arguments.

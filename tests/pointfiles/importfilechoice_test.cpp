@@ -351,6 +351,16 @@ TEST(ImportWorkingCopy, MissingSourceAndUnwritableFolder) {
         QStringLiteral("] in Datei-Funktion [ASCII>UNIX] Datei ") + path + QStringLiteral(" !")));
     EXPECT_EQ(services.messages[0].Icon(), vbExclamation);
     EXPECT_EQ(services.messages[0].title, QStringLiteral("Vermalto"));
+
+    // No temporary folder at all: no copy in the current folder either.
+    TempFolder current;
+    const QString savedCurrent = QDir::currentPath();
+    QDir::setCurrent(current.Path());
+    services.ClearRecord();
+    EXPECT_TRUE(ImportWorkingCopy(path, QString()).isEmpty());
+    QDir::setCurrent(savedCurrent);
+    EXPECT_TRUE(current.Files().isEmpty());
+    EXPECT_EQ(services.messages.size(), 1u);
 }
 
 // The copy fails in the temporary folder, not at the user's file: the message names the folder.

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -318,6 +319,32 @@ TEST_F(ImportModes, NothingWithoutAChosenFile) {
     DatenAnfuegen(c, state);
     EXPECT_TRUE(services.messages.empty());
     EXPECT_TRUE(state.AbgleichDatenbankPfad.isEmpty());
+    EXPECT_EQ(Text(1, u"sZe"), QStringLiteral("75.0000"));
+}
+
+// Without a temporary folder (start-up could not make one) neither mode makes its matching database in the
+// current folder; each says why and changes nothing.
+TEST_F(ImportModes, WithoutATemporaryFolderNoMatchingDatabaseIsMade) {
+    Add(QStringLiteral("1"));
+    points.Bind(c.GridKooDb);
+    WorkingCopy("1 K 0 0 5\r\n2 K 0 0 6\r\n");
+    state.TempVerzeichnis.clear();
+    state.TempVerzeichnisFehler =
+        QStringLiteral("Der temporäre Ordner /nirgends/vermalto-1 kann nicht angelegt werden: Grund");
+    QTemporaryDir current;
+    const QString savedCurrent = QDir::currentPath();
+    QDir::setCurrent(current.path());
+    for (auto* mode : {&HoehenUeberschreiben, &DatenAnfuegen}) {
+        services.ClearRecord();
+        mode(c, state);
+        ASSERT_EQ(services.messages.size(), 1u);
+        EXPECT_TRUE(services.messages[0].prompt.contains(state.TempVerzeichnisFehler))
+            << services.messages[0].prompt.toStdString();
+        EXPECT_EQ(services.messages[0].Icon(), vbCritical);
+    }
+    QDir::setCurrent(savedCurrent);
+    EXPECT_TRUE(QDir(current.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(RecordCount(), 1);
     EXPECT_EQ(Text(1, u"sZe"), QStringLiteral("75.0000"));
 }
 

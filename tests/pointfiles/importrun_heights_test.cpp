@@ -6,6 +6,10 @@
 
 #include <QTextStream>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
 namespace vermalto {
 namespace {
 
@@ -93,19 +97,56 @@ TEST_F(ImportHeights, Wgs1984HeightsComeFromTheEllipsoidalHeight) {
     EXPECT_EQ(r[0].value("sHg"), "50.0000");
 }
 
+// Without the tool, or when an old exchange file stands in its way (a folder of that name, which stops root
+// too), every height is "Fehler" and one message says why.
 TEST_F(ImportHeights, WithoutTheToolEveryRecordGetsFehler) {
-    QFile::remove(state.DatenVerzeichnis + QStringLiteral("ondrel.exe"));
-    Import(kFormatGeografAll, "1 0 32500123.4 5600123.7 50\r\n2 0 32500223.4 5600223.7 60\r\n");
-    EXPECT_EQ(toolRuns, 0);
-    const std::vector<StoredRecord> r = Records();
-    ASSERT_EQ(r.size(), 2u);
-    for (const StoredRecord& record : r) {
-        EXPECT_EQ(record.value("sZe"), "Fehler");
-        EXPECT_EQ(record.value("Geoidundulation"), "Fehler");
+    const QString d = state.DatenVerzeichnis;
+    const QString tool = d + QStringLiteral("ondrel.exe");
+    const QString isAFolder = QString::fromLocal8Bit(std::strerror(EISDIR));
+    const QString notStarted =
+        QStringLiteral(". Das Geoidprogramm wird nicht gestartet, die Höhen lauten \"Fehler\".");
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        QString message;
+        int icon;
+    } cases[] = {
+        {"tool missing", [&] { QFile::remove(tool); },
+         QStringLiteral("Das Geoidprogramm '") + tool + QStringLiteral("' fehlt! Abbruch!"), vbCritical},
+        {"old OUTPUT.USR undeletable",
+         [&] { ASSERT_TRUE(QDir().mkpath(d + kOutputUsr + QStringLiteral("/x"))); },
+         QStringLiteral("Die Datei '") + d + kOutputUsr + QStringLiteral("' kann nicht gelöscht werden: ") +
+             isAFolder + notStarted,
+         vbExclamation},
+        {"old INPUT.USR undeletable",
+         [&] { ASSERT_TRUE(QDir().mkpath(d + kInputUsr + QStringLiteral("/x"))); },
+         QStringLiteral("Die Datei '") + d + kInputUsr + QStringLiteral("' kann nicht gelöscht werden: ") +
+             isAFolder + notStarted,
+         vbExclamation},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        services.ClearRecord();
+        toolRuns = 0;
+        test.arrange();
+        Import(kFormatGeografAll, "1 0 32500123.4 5600123.7 50\r\n2 0 32500223.4 5600223.7 60\r\n");
+        EXPECT_EQ(toolRuns, 0);
+        const std::vector<StoredRecord> r = Records();
+        ASSERT_EQ(r.size(), 2u);
+        for (const StoredRecord& record : r) {
+            EXPECT_EQ(record.value("sZe"), "Fehler");
+            EXPECT_EQ(record.value("Geoidundulation"), "Fehler");
+        }
+        EXPECT_EQ(r[1].value("sHg"), "60.0000");
+        EXPECT_EQ(Messages(), QStringList{test.message});
+        ASSERT_EQ(services.messages.size(), 1u);
+        EXPECT_EQ(services.messages[0].Icon(), test.icon);
+        EXPECT_EQ(services.messages[0].title, QStringLiteral("Vermalto"));
+
+        QFile(tool).open(QIODevice::WriteOnly);
+        QDir(d + kOutputUsr).removeRecursively();
+        QDir(d + kInputUsr).removeRecursively();
     }
-    EXPECT_EQ(r[1].value("sHg"), "60.0000");
-    EXPECT_EQ(Messages(), QStringList{QStringLiteral("Das Geoidprogramm '") + state.DatenVerzeichnis +
-                                      QStringLiteral("ondrel.exe' fehlt! Abbruch!")});
 }
 
 TEST_F(ImportHeights, AToolLineThatIsNoNumberGivesFehler) {

@@ -32,9 +32,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -94,6 +96,13 @@ QString Radians(double degrees) {
 }
 
 // --- the tool as the program starts it --------------------------------------------------------------------
+
+// The warning of a file step that stopped the tool before it ran, with the system's reason for `error`.
+QString FileWarning(const QString& path, const QString& action, int error) {
+    return QStringLiteral("Die Datei '") + path + QStringLiteral("' kann nicht ") + action +
+           QStringLiteral(" werden: ") + QString::fromLocal8Bit(std::strerror(error)) +
+           QStringLiteral(". Das Geoidprogramm wird nicht gestartet, die Höhen lauten \"Fehler\".");
+}
 
 using testing::RunForReal;
 
@@ -303,6 +312,7 @@ TEST_F(GeoidHeights, EveryRecordGetsFehlerWhenNoUndulationsCameBack) {
         bool toolStarts;
         QString message;            // shown once by each of the two steps, or none
         bool markedFehler = false;  // the tool's output does not count: every record is marked "Fehler"
+        int icon = vbCritical;
     } cases[] = {
         // No tool program: a stale OUTPUT.USR of an earlier run must not pass for this run's result.
         {"tool missing, stale output",
@@ -334,13 +344,23 @@ TEST_F(GeoidHeights, EveryRecordGetsFehlerWhenNoUndulationsCameBack) {
          true,
          QStringLiteral("Das Geoidprogramm '") + dataDir.filePath(kTool) +
              QStringLiteral("' kann nicht gestartet werden! Abbruch!")},
-        // An old exchange file that cannot be deleted (here: a folder of that name): the tool never starts.
+        // An old exchange file that cannot be deleted (here: a folder of that name, which stops root too):
+        // the
+        // tool never starts, and the warning names the file and the system's reason.
         {"stale input undeletable",
          [&] { ASSERT_TRUE(QDir(dataDir.path()).mkpath(kInputUsr + QStringLiteral("/inhalt"))); }, false,
-         QString()},
+         FileWarning(dataDir.filePath(kInputUsr), QStringLiteral("gelöscht"), EISDIR), false, vbExclamation},
         {"stale output undeletable",
          [&] { ASSERT_TRUE(QDir(dataDir.path()).mkpath(kOutputUsr + QStringLiteral("/inhalt"))); }, false,
-         QString()},
+         FileWarning(dataDir.filePath(kOutputUsr), QStringLiteral("gelöscht"), EISDIR), false, vbExclamation},
+        // A lock file that can be neither opened nor created: a link into a missing folder (root too).
+        {"lock file impossible",
+         [&] {
+             ASSERT_EQ(
+                 ::symlink("fehlt/lock", QFile::encodeName(dataDir.filePath(kGeoidLockFile)).constData()), 0);
+         },
+         false, FileWarning(dataDir.filePath(kGeoidLockFile), QStringLiteral("angelegt"), ENOENT), false,
+         vbExclamation},
         // The tool's grid copy is missing: the real tool ends at once with an error code and leaves an empty
         // OUTPUT.USR.
         {"grid missing", [&] { QFile::remove(dataDir.filePath(QStringLiteral("ondrel"))); }, true,
@@ -372,11 +392,16 @@ TEST_F(GeoidHeights, EveryRecordGetsFehlerWhenNoUndulationsCameBack) {
         const QStringList messages =
             test.message.isEmpty() ? QStringList() : QStringList{test.message, test.message};
         EXPECT_EQ(services.MessageTexts(), messages);
+        for (const auto& shown : services.messages) {
+            EXPECT_EQ(shown.Icon(), test.icon);
+            EXPECT_EQ(shown.title, QStringLiteral("Vermalto"));
+        }
         EXPECT_EQ(services.processes.size(), test.toolStarts ? 2u : 0u);
 
         // Back to a working folder for the next case.
         QDir(dataDir.filePath(kInputUsr)).removeRecursively();
         QDir(dataDir.filePath(kOutputUsr)).removeRecursively();
+        QFile::remove(dataDir.filePath(kGeoidLockFile));
         ExpectNoExchangeFilesLeft();
         WriteData(QStringLiteral("ondrel"), PlaneGrid() + "\r\n");
         services.processHandler = realTool;

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <optional>
 #include <random>
@@ -370,6 +371,7 @@ TEST_F(HeightDatabaseRun, FailuresOfTheHeightDatabase) {
         QStringList sql;
         QStringList messages;  // empty: the run ends without a word
         QStringList heights;
+        bool withoutTempFolder = false;  // start-up could not make one: the index is not made elsewhere
     } cases[] = {
         {"null Z",
          QStringList{"CREATE TABLE SchwerpktH (X REAL, Y REAL, Z REAL)"} +
@@ -399,6 +401,11 @@ TEST_F(HeightDatabaseRun, FailuresOfTheHeightDatabase) {
          {"CREATE TABLE SchwerpktH (X REAL, Y REAL, H REAL)"},
          {"err: 3265, Element 'Z' in dieser Auflistung nicht gefunden., Abbruch!"},
          {kNull, kNull, kNull}},
+        {"no temporary folder",
+         QStringList{"CREATE TABLE SchwerpktH (X REAL, Y REAL, Z REAL)"} + Inserts({Row(0, 0, "1.0")}),
+         {"err: 76, Der temporäre Ordner /nirgends/vermalto-1 kann nicht angelegt werden: Grund, Abbruch!"},
+         {kNull, kNull, kNull},
+         true},
     };
     for (const auto& c : cases) {
         QFile::remove(Dgm());
@@ -407,8 +414,22 @@ TEST_F(HeightDatabaseRun, FailuresOfTheHeightDatabase) {
         AddPoints(
             {At(QStringLiteral("1"), 0, 0), At(QStringLiteral("2"), 3000, 0), At(QStringLiteral("3"), 0, 0)});
         services.ClearRecord();
+        const QString tempFolder = state.TempVerzeichnis;
+        QTemporaryDir current;
+        const QString savedCurrent = QDir::currentPath();
+        if (c.withoutTempFolder) {
+            state.TempVerzeichnis.clear();
+            state.TempVerzeichnisFehler =
+                QStringLiteral("Der temporäre Ordner /nirgends/vermalto-1 kann nicht angelegt werden: Grund");
+            QDir::setCurrent(current.path());
+        }
 
         Hoehenberechnung(controls, state, 4);
+
+        QDir::setCurrent(savedCurrent);
+        state.TempVerzeichnis = tempFolder;
+        EXPECT_TRUE(QDir(current.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            << c.name;
 
         EXPECT_EQ(services.MessageTexts(), c.messages) << c.name;
         for (const auto& message : services.messages) {

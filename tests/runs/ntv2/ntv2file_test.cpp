@@ -237,6 +237,32 @@ TEST(NTv2Cache, NodeRecordKeepsItsFirstTwoValues) {
     database.Close();
 }
 
+// Without a temporary folder (start-up could not make one) the cache is not built in the current folder.
+TEST(NTv2Cache, NotBuiltWithoutATemporaryFolder) {
+    TempFolder folder;
+    TempFolder current;
+    SharedState state;
+    state.TempVerzeichnisFehler =
+        QStringLiteral("Der temporäre Ordner /nirgends/vermalto-1 kann nicht angelegt werden: Grund");
+    QDir(folder.Path()).mkdir(QStringLiteral("data"));
+    const QString grid = folder.PathOf(QStringLiteral("data/BETA2007.gsa"));
+    ASSERT_TRUE(QFile::copy(kBeta, grid));
+    const QString cache = NTv2CachePfad(grid);
+    const QString savedCurrent = QDir::currentPath();
+    QDir::setCurrent(current.Path());
+    NTv2DateiKopf kopf;
+    try {
+        NTv2DatenbankErstellen(state, grid, cache, kopf);
+        ADD_FAILURE() << "built without a temporary folder";
+    } catch (const Error& failure) {
+        EXPECT_EQ(failure.number(), 76);
+        EXPECT_EQ(failure.description(), state.TempVerzeichnisFehler);
+    }
+    QDir::setCurrent(savedCurrent);
+    EXPECT_TRUE(QDir(current.Path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_FALSE(QFileInfo::exists(cache));
+}
+
 TEST(NTv2Cache, ShippedGridIsCached) {
     TempFolder folder;
     SharedState state;
