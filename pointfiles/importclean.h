@@ -21,6 +21,11 @@ inline constexpr int kFormatPblhTab = 6;
 inline constexpr int kFormatVarnel = 7;
 inline constexpr int kFormatOrve = 8;
 
+// A UTF-8 byte-order mark and a UTF-8 degree sign as their bytes read in Windows-1252: the import drops the
+// first at the start of a file and reads the second as "°".
+inline const QString kUtf8Mark = QStringLiteral("\u00EF\u00BB\u00BF");
+inline const QString kUtf8Degree = QStringLiteral("\u00C2°");
+
 // The fields of a cleaned line split at TAB, each trimmed of blanks, as GetField gives them, without
 // copying: the views point into the line, which must outlive them.
 class TabFields {

@@ -35,9 +35,6 @@ const QString kDaten = QStringLiteral("Daten");
 const QString kProgressText = QStringLiteral(" Zeilen eingelesen...");
 constexpr std::int32_t kMaximumLines = 2'000'000;
 constexpr QChar kLineFeed = u'\n';
-// A UTF-8 byte-order mark and a UTF-8 degree sign as their bytes read in Windows-1252.
-const QString kUtf8Mark = QStringLiteral("\u00EF\u00BB\u00BF");
-const QString kUtf8Degree = QStringLiteral("\u00C2°");
 
 // Windows-1252 bytes to text through a table of all 256 bytes, filled once from the program's codec.
 class AnsiDecoder {

@@ -14,6 +14,7 @@
 #include "pointfiles/importcompletion.h"
 #include "pointfiles/importrecords.h"
 #include "pointfiles/pointgridcolumns.h"
+#include "pointfiles/pointtexts.h"
 #include "runs/heights/geoidheights.h"
 
 #include <QRegularExpression>
@@ -599,6 +600,10 @@ bool RebuildEditedRecord(MainWindowControls& controls, SharedState& state, std::
 bool StoreEditedText(SharedState& state, std::int64_t rowid, int field, const QString& text, QString& error) {
     try {
         const QString value = AsImportedText(text);
+        if (const QString reason = UncarriedTextReason(state.PunktImport, field, value); !reason.isEmpty()) {
+            error = TextRefusal(StoredValues(state.PunktDatenbank, rowid).value(kPunkt), field, text, reason);
+            return false;
+        }
         if (field == kC) {
             UpdateRecord(state.PunktDatenbank, rowid, {kC}, {db::Value(value)});
             return true;

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -124,8 +125,9 @@ class PointGrid : public StartedMainWindow {
         auto* editor = table->viewport()->findChild<QLineEdit*>();
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
-        // A TAB would leave the editor: such a text comes pasted.
-        if (text.contains(u'\t'))
+        // A TAB would leave the editor, and keys give no character beyond Latin-1: such a text comes pasted.
+        if (text.contains(u'\t') ||
+            std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xFF; }))
             editor->insert(text);
         else
             QTest::keyClicks(editor, text);
@@ -330,12 +332,11 @@ TEST_F(PointGrid, EditsEqualAnImportOfTheCorrectedLines) {
          "10 K 32500300 5600100 80.5\r\n",
          {{"10", "C", "x\t32599999.000"}, {"10", "sXe", "5600050.000"}},
          "10 x_32599999.000 32500300 5600050.000 80.5\r\n"},
-        {"a degree sign in the code, then the northing",
-         {kEtrs89, kProjected},
-         "10 K 32500300 5600100 80.5\r\n",
-         {{"10", "C", "A°"}, {"10", "sXe", "5600050.000"}},
-         "10 K 32500300 5600050.000 80.5\r\n",
-         {{"10", "C", "A°"}}},
+        {"a degree sign in the code, then the height",
+         {kEtrs89, kGeographic, kDecimalDegrees},
+         "10 K 52.1 13.2 100\r\n",
+         {{"10", "C", "A°B"}, {"10", "sZe", "120"}},
+         "10 A°B 52.1 13.2 120\r\n"},
         {"the window's start system and approximate height changed after the import",
          {kEtrs89, kProjected},
          "10 K 500300 5600100 0\r\n2 b 500100.5 5600300 81\r\n",
@@ -479,24 +480,173 @@ TEST_F(PointGrid, TheAngleFormsOfTheRefusalAreTaken) {
     }
 }
 
-// Point numbers and codes are stored as the import stores them, so an export of them reads back; a Varnel
-// record's kept line takes the new point number, and its coordinates take no edit.
+// Point numbers and codes are stored as the import stores them, and every text export that the import reads
+// gives them back: the export read again holds the same point numbers and codes. A Varnel record's kept line
+// takes the new point number, and its coordinates take no edit.
 TEST_F(PointGrid, PointNumbersAndCodesAreStoredAsTheImportStoresThem) {
-    Import("10 K 32500300 5600100 80.5\r\n2 b 32500100.5 5600300 81\r\n");
-    EditOnScreen(RowOf(QStringLiteral("10")), QStringLiteral("Punkt"), QStringLiteral(" X 5 "));
-    EditOnScreen(RowOf(QStringLiteral("2")), QStringLiteral("C"), QStringLiteral("Ast neu"));
-    EXPECT_EQ(Stored(1, QStringLiteral("Punkt")), AlignedPointNumber(u"X_5"));
-    EXPECT_EQ(Stored(2, QStringLiteral("C")), QStringLiteral("Ast_neu"));
-    const QString text = Export(QStringLiteral("1,2,3,4,5"), kExportAscii, QStringLiteral("neu.pkt"));
-    Import(ReadBytes(text));
-    EXPECT_EQ(Shown("Punkt"), QStringLiteral("2,X_5"));
+    // The text exports with the import format that reads each.
+    const std::vector<std::pair<int, int>> textExports = {{kExportAscii, kFormatGeografAll},
+                                                          {kExportAsciiTab, kFormatGeografAll},
+                                                          {kExportCsv, kFormatExcel},
+                                                          {kExportGeograf, kFormatGeografIn}};
+    // The files with a field for every value: a blank-separated file has none that is empty.
+    const std::vector<std::pair<int, int>> fieldSeparated = {{kExportAsciiTab, kFormatGeografAll},
+                                                             {kExportCsv, kFormatExcel}};
+    const StartChoice decimalDegrees{kEtrs89, kGeographic, kDecimalDegrees};
+    const struct {
+        const char* name;
+        StartChoice start;
+        int format;
+        const char* file;
+        const char* columns;
+        std::vector<Edit> edits;
+        // Punkt and C of each record after the edits, the point numbers unaligned.
+        std::vector<std::pair<const char*, const char*>> stored;
+        std::vector<std::pair<int, int>> exports;
+    } cases[] = {
+        {"projected",
+         {},
+         kFormatGeografAll,
+         "10 K 32500300 5600100 80.5\r\n2 b 32500100.5 5600300 81\r\n",
+         "1,2,3,4,5",
+         {{"10", "Punkt", " X 5 "},
+          {"2", "C", "Ast neu"},
+          {"X_5", "C", "\u00D6l\t\u20AC-#1/2"},
+          {"2", "Punkt", "2'a"}},
+         {{"X_5", "\u00D6l_\u20AC-#1/2"}, {"2'a", "Ast_neu"}},
+         textExports},
+        {"geographic, a degree sign inside",
+         decimalDegrees,
+         kFormatGeografAll,
+         "10 K 52.1 13.2 100\r\n",
+         "1,2,11,12,5",
+         {{"10", "Punkt", "P\u00B01"}, {"P\u00B01", "C", "M 5\u00B0a'b"}},
+         {{"P\u00B01", "M_5\u00B0a'b"}},
+         textExports},
+        {"an empty code",
+         {},
+         kFormatGeografAll,
+         "10 K 32500300 5600100 80.5\r\n",
+         "1,2,3,4,5",
+         {{"10", "C", " "}},
+         {{"10", ""}},
+         fieldSeparated},
+        {"Varnel",
+         {kEtrs89, kGeographic, kDecimalMinutes},
+         kFormatVarnel,
+         "Zeit;Breite;Laenge;a\r\n12:00:01;5131.2345;1356.2345;x\r\n",
+         "1,2,18,19,20",
+         {{"12:00:01", "Punkt", "12:00:09"}},
+         {{"12:00:09", ""}},
+         {{kExportVarnel, kFormatVarnel}}},
+    };
+    int file = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Import(k.file, k.start, k.format);
+        for (const Edit& edit : k.edits) {
+            const int row = RowOf(QString::fromUtf8(edit.punkt));
+            ASSERT_GT(row, 0) << edit.punkt;
+            EditOnScreen(row, QString::fromLatin1(edit.field), QString::fromUtf8(edit.text));
+        }
+        EXPECT_EQ(services.MessageTexts().join(u'|'), QString());
+        const std::vector<Record> edited = Records();
+        ASSERT_EQ(edited.size(), k.stored.size());
+        for (std::size_t i = 0; i < edited.size(); ++i) {
+            EXPECT_EQ(edited[i].value("Punkt"), AlignedPointNumber(QString::fromUtf8(k.stored[i].first)));
+            EXPECT_EQ(edited[i].value("C"), QString::fromUtf8(k.stored[i].second));
+        }
+        if (k.format == kFormatVarnel) {
+            EXPECT_EQ(InputFields(form->State().PunktImport), 0u);
+            EXPECT_EQ(Stored(1, QStringLiteral("Zeile")), QStringLiteral("12:00:09;5131.2345;1356.2345;x"));
+        }
+        for (const auto& [type, format] : k.exports) {
+            SCOPED_TRACE(type);
+            const QString path = Export(QString::fromLatin1(k.columns), type,
+                                        QStringLiteral("rueck%1").arg(++file) + ExportExtension(type));
+            Import(ReadBytes(path), k.start, format);
+            const std::vector<Record> again = Records();
+            ASSERT_EQ(again.size(), edited.size());
+            for (std::size_t i = 0; i < edited.size(); ++i) {
+                EXPECT_EQ(again[i].value("Punkt"), edited[i].value("Punkt")) << i;
+                EXPECT_EQ(again[i].value("C"), edited[i].value("C")) << i;
+            }
+        }
+    }
+}
 
-    Import("Zeit;Breite;Laenge;a\r\n12:00:01;5131.2345;1356.2345;x\r\n",
-           {kEtrs89, kGeographic, kDecimalMinutes}, kFormatVarnel);
-    EXPECT_EQ(InputFields(form->State().PunktImport), 0u);
-    EditOnScreen(1, QStringLiteral("Punkt"), QStringLiteral("12:00:09"));
-    EXPECT_EQ(Stored(1, QStringLiteral("Zeile")), QStringLiteral("12:00:09;5131.2345;1356.2345;x"));
-    EXPECT_EQ(services.MessageTexts().join(u'|'), QString());
+// An edited point number or code that a text export of the table could not give back is refused with a
+// message that names the point, the cell and the character; the record stays as it was and the cell shows
+// it again.
+TEST_F(PointGrid, PointNumbersAndCodesTheExportsCannotCarryAreRefused) {
+    const QByteArray projected = "10 K 32500300 5600100 80.5\r\n";
+    const QByteArray geocentric = "10 K 3800000.000 900000.000 5050000.000\r\n";
+    const QByteArray geographic = "10 K 52.1 13.2 100\r\n";
+    const QByteArray varnel = "Zeit;Breite;Laenge;a\r\n10;5131.2345;1356.2345;x\r\n";
+    const StartChoice decimalDegrees{kEtrs89, kGeographic, kDecimalDegrees};
+    const struct {
+        const QByteArray& file;
+        StartChoice start;
+        int format;
+        const char* field;
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {projected,
+         {},
+         kFormatGeografAll,
+         "C",
+         "a;b",
+         "Das Zeichen \";\" trennt die Spalten einer csv-Datei."},
+        {varnel,
+         {kEtrs89, kGeographic, kDecimalMinutes},
+         kFormatVarnel,
+         "Punkt",
+         "12;00",
+         "Das Zeichen \";\""},
+        {projected, {}, kFormatGeografAll, "Punkt", "1,5", "Das Zeichen \",\" trennt"},
+        {geographic, decimalDegrees, kFormatGeografAll, "C", "\"Mast\"", "Das Anführungszeichen \" entfällt"},
+        {projected, {}, kFormatGeografAll, "C", "Mast 5\u00B0", "Das Zeichen \"\u00B0\" macht beim Einlesen"},
+        {geocentric,
+         {kBessel, kGeocentric},
+         kFormatGeografAll,
+         "C",
+         "5\u00B0a",
+         "Das Zeichen \"\u00B0\" macht"},
+        {geographic, decimalDegrees, kFormatGeografAll, "C", "Mast 5\u00B0",
+         "Das Zeichen \"\u00B0\" am Ende"},
+        {geographic, decimalDegrees, kFormatGeografAll, "Punkt", "A'", "Das Zeichen \"'\" am Ende"},
+        {projected, {}, kFormatGeografAll, "Punkt", "  ", "Eine Punktnummer darf nicht leer sein."},
+        {projected,
+         {},
+         kFormatGeografAll,
+         "C",
+         "\u03A9",
+         "Das Zeichen \"\u03A9\" (U+03A9) kann in den Dateien"},
+        {projected, {}, kFormatGeografAll, "C", "a\U0001F4CD", "Das Zeichen \"\U0001F4CD\" (U+1F4CD)"},
+        {geographic, decimalDegrees, kFormatGeografAll, "Punkt", "x custom_coords",
+         "Eine Zeile mit \"custom_coords\" wird beim Einlesen übersprungen."},
+        {geographic, decimalDegrees, kFormatGeografAll, "C", "\u00C2\u00B0C",
+         "Die Zeichenfolge \"\u00C2\u00B0\""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.text);
+        Import(k.file, k.start, k.format);
+        const std::vector<Record> before = Records();
+        services.ClearRecord();
+        const QString field = QString::fromLatin1(k.field);
+        const QString text = QString::fromUtf8(k.text);
+        EditOnScreen(1, field, text);
+        ASSERT_EQ(services.messages.size(), 1u) << services.MessageTexts().join(u'|').toStdString();
+        const QString message = services.messages[0].prompt;
+        const QString caption = field == u"C" ? QStringLiteral("Code") : field;
+        EXPECT_TRUE(message.contains(QStringLiteral("Punkt 10, ") + caption + QStringLiteral(": \"") + text +
+                                     QStringLiteral("\" ist kein gültiger Text. ") +
+                                     QString::fromUtf8(k.reason)))
+            << message.toStdString();
+        EXPECT_EQ(Points().CellText(1, field), before[0].value(field));
+        ExpectSameRecords(before, Records());
+    }
 }
 
 // While an edit asks the geoid tool, whose call gives the event loop turns, the window takes no change of
