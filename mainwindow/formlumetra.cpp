@@ -30,9 +30,6 @@ namespace vermalto {
 
 namespace {
 
-// The panel where the point grid says why an edit was refused; a refusal there asks for no answer.
-constexpr int kEditNoticePanel = 10;
-
 QString BusyNotice() {
     return QStringLiteral("Bearbeiten ist erst möglich, wenn der laufende Befehl beendet ist.");
 }
@@ -119,7 +116,7 @@ void FormLumetra::ConnectHandlers() {
     // is rebuilt no command starts.
     c.GridKooDb.onBeforeCellEdit = [this](int, int, bool& cancel) {
         cancel = busy_;
-        if (busy_) controls_.xpStatusBar1.SetPanelNotice(kEditNoticePanel, BusyNotice());
+        if (busy_) controls_.xpStatusBar1.SetPanelNotice(kExportColumnsPanel, BusyNotice());
     };
     c.GridKooDb.onStoreCellEdit = [this](const std::function<bool()>& store) {
         bool stored = false;
@@ -130,7 +127,7 @@ void FormLumetra::ConnectHandlers() {
     // it.
     c.GridKooDb.onCellEditRefused = [this](int, int) {
         controls_.xpStatusBar1.SetPanelNotice(
-            kEditNoticePanel, busy_ ? BusyNotice() : EditableColumnsNotice(controls_.GridKooDb));
+            kExportColumnsPanel, busy_ ? BusyNotice() : EditableColumnsNotice(controls_.GridKooDb));
     };
     c.GridKooDb.onCellEditFailed = [](int, int, const QString& error) {
         CurrentServices().MsgBox(QStringLiteral("Fehler: ") + error + u'\n' +
@@ -168,10 +165,15 @@ bool FormLumetra::RunCommand(const std::function<void()>& command) {
     // A notice was about what came before: it goes as the next command starts.
     controls_.xpStatusBar1.ClearNotices();
     busy_ = true;
+    // An edit refused meanwhile was refused for this command: its notice goes with it.
     struct Reset {
         bool& flag;
-        ~Reset() { flag = false; }
-    } reset{busy_};
+        StatusBar& statusBar;
+        ~Reset() {
+            flag = false;
+            statusBar.ClearNotice(kExportColumnsPanel);
+        }
+    } reset{busy_, controls_.xpStatusBar1};
     command();
     return true;
 }

@@ -20,11 +20,9 @@ namespace vermalto {
 
 namespace {
 
-// The status-bar panels of the label "Status", of the import file's name, and of the export's columns (or
-// the height run's progress and count).
+// The status-bar panels of the label "Status" and of the import file's name.
 constexpr int kStatusLabelPanel = 1;
 constexpr int kImportFilePanel = 2;
-constexpr int kExportColumnsPanel = 10;
 
 // The point grid's column widths (twips) were chosen for a font whose digits are this many pixels wide.
 constexpr double kDesignDigitPixels = 6.0;
@@ -176,8 +174,10 @@ void FormLumetraWindow::BuildViews() {
     statusFont.setPointSizeF(statusFont.pointSizeF() - 1);
     statusBar_->setFont(statusFont);
     // The import file's name, then the fixed label "Status", give way to the texts of the runs; a long list
-    // of export columns gives way before both, a short text there (a count) after them.
+    // of export columns gives way before both, a short text there (a count) after them. A notice does not
+    // push out "Status": the label stays readable beside it.
     statusBar_->SetYieldingPanels({kImportFilePanel, kStatusLabelPanel, kExportColumnsPanel});
+    statusBar_->SetPanelsKeptBesideNotices({kStatusLabelPanel});
 }
 
 GridView* FormLumetraWindow::ViewOf(const Grid& grid) const {

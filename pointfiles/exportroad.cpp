@@ -76,6 +76,13 @@ QString FailureText(const std::exception& failure) {
     return QString::fromUtf8(failure.what());
 }
 
+// A reason as a sentence of the message: the system's and the engine's texts often end without a full stop.
+QString AsSentence(const QString& reason) {
+    const QString text = reason.trimmed();
+    if (text.isEmpty() || text.endsWith(u'.') || text.endsWith(u'!') || text.endsWith(u'?')) return text;
+    return text + u'.';
+}
+
 }  // namespace
 
 int ExportTypeForPreset(const QString& exportVorlage) {
@@ -139,8 +146,8 @@ void DatenExportieren(MainWindowControls& controls, SharedState& state) {
         RunWriter(type, controls, state);
     } catch (const std::exception& failure) {
         services.MsgBox(QStringLiteral("Die Datei \"") + state.ExportDatei +
-                            QStringLiteral("\" konnte nicht geschrieben werden: ") + FailureText(failure) +
-                            QStringLiteral(" Abbruch!"),
+                            QStringLiteral("\" konnte nicht geschrieben werden: ") +
+                            AsSentence(FailureText(failure)) + QStringLiteral(" Abbruch!"),
                         vbCritical, kTitle);
     }
 

@@ -108,9 +108,9 @@ void Prepare(ModeRun& run) {
     LoadMatchingTable(run);
 }
 
-// Binds the point grid to table "Daten" of the point database (sorted by `orderBy` when given), row 1
-// current, drawn again.
-void BindPointGrid(MainWindowControls& c, SharedState& state, const QString& orderBy) {
+// The end of a mode on the point grid: bound to table "Daten" of the point database (sorted by `orderBy`
+// when given) without column set-up, row 1 current, drawn again.
+void ShowModeResult(MainWindowControls& c, SharedState& state, const QString& orderBy) {
     c.GridKooDb.BindRowSource(PointGridSource(c, state, orderBy));
     c.GridKooDb.SetCurrentRow(1);
     c.GridKooDb.SuspendRedraw(false);
@@ -214,7 +214,7 @@ void OverwriteHeights(ModeRun& run) {
     }
     // The heights count as overwritten only once they are in the file.
     state.PunktDatenbank.Flush();
-    BindPointGrid(c, state, {});
+    ShowModeResult(c, state, {});
     CurrentServices().MsgBox(
         QStringLiteral("Es wurden ") + NumText(overwritten) + QStringLiteral(" Höhen überschrieben!   "),
         vbInformation | vbOKOnly, kTitel);
@@ -269,7 +269,7 @@ void AppendMissingPoints(ModeRun& run) {
     }
     // The records count as appended only once they are in the file.
     state.PunktDatenbank.Flush();
-    BindPointGrid(c, state, QStringLiteral("Punkt"));
+    ShowModeResult(c, state, QStringLiteral("Punkt"));
     CurrentServices().MsgBox(
         QStringLiteral("Es wurden ") + NumText(left) + QStringLiteral(" Datensätze angefügt!   "),
         vbInformation | vbOKOnly, kTitel);

@@ -61,19 +61,8 @@ class PointGridRows : public GridRowSource {
     std::unique_ptr<DbRowSource> rows_;
 };
 
-}  // namespace
-
-std::unique_ptr<GridRowSource> PointGridSource(MainWindowControls& controls, SharedState& state,
-                                               const QString& orderBy) {
-    auto rows = std::make_unique<DbRowSource>(state.PunktDatenbank, kDaten, orderBy);
-    if (!rows->Ok()) throw Error::Engine(3078, rows->ErrorText());
-    return std::make_unique<PointGridRows>(controls, state, std::move(rows));
-}
-
-void BindPointGrid(MainWindowControls& controls, SharedState& state) {
-    Grid& grid = controls.GridKooDb;
-    grid.ClearGrid(true);
-    grid.BindRowSource(PointGridSource(controls, state, QStringLiteral("Punkt")));
+// Every column first 1300 twips wide, then set up by PointGridColumns.
+void SetUpColumns(Grid& grid) {
     const int count = grid.ColumnCount();
     for (int i = 1; i <= count; ++i) {
         grid.SetColumnWidth(i, 1300);
@@ -87,8 +76,25 @@ void BindPointGrid(MainWindowControls& controls, SharedState& state) {
     }
 }
 
+}  // namespace
+
+std::unique_ptr<GridRowSource> PointGridSource(MainWindowControls& controls, SharedState& state,
+                                               const QString& orderBy) {
+    auto rows = std::make_unique<DbRowSource>(state.PunktDatenbank, kDaten, orderBy);
+    if (!rows->Ok()) throw Error::Engine(3078, rows->ErrorText());
+    return std::make_unique<PointGridRows>(controls, state, std::move(rows));
+}
+
+void BindPointGrid(MainWindowControls& controls, SharedState& state) {
+    Grid& grid = controls.GridKooDb;
+    grid.ClearGrid(true);
+    grid.BindRowSource(PointGridSource(controls, state, QStringLiteral("Punkt")));
+    SetUpColumns(grid);
+}
+
 void BindPointGridUnsorted(MainWindowControls& controls, SharedState& state) {
     controls.GridKooDb.BindRowSource(PointGridSource(controls, state, QString()));
+    SetUpColumns(controls.GridKooDb);
 }
 
 }  // namespace vermalto

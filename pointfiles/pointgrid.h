@@ -20,7 +20,8 @@ std::unique_ptr<GridRowSource> PointGridSource(MainWindowControls& controls, Sha
 // Binds the point grid to "SELECT * FROM Daten ORDER BY Punkt" of the point database: every column first
 // 1300 twips wide, then set up by PointGridColumns. Throws Error when the table cannot be read.
 void BindPointGrid(MainWindowControls& controls, SharedState& state);
-// Binds it to "SELECT * FROM Daten", unsorted and without column set-up (the failure path's binding).
+// Binds it to "SELECT * FROM Daten", unsorted, with the same column set-up (the failure path's binding:
+// the rows as stored, under the captions every other binding of an import shows).
 void BindPointGridUnsorted(MainWindowControls& controls, SharedState& state);
 
 }  // namespace vermalto

@@ -455,6 +455,7 @@ StatusBar::StatusBar(QString name, int panelCount, Frame* container)
     : Control(std::move(name), container), notices_(static_cast<std::size_t>(std::max(0, panelCount))) {
     for (int i = 0; i < panelCount; ++i)
         texts_ << QString();
+    covered_ = texts_;
 }
 
 int StatusBar::IndexOf(const QString& key) const {
@@ -476,6 +477,9 @@ void StatusBar::SetPanel(int index, const QString& text, bool notice) {
     if (index < 0) return;
     const auto at = static_cast<std::size_t>(index);
     if (texts_[index] == text && notices_[at] == notice) return;
+    // A notice over a notice covers what the first one covered.
+    if (notice && !notices_[at]) covered_[index] = texts_[index];
+    if (!notice) covered_[index].clear();
     texts_[index] = text;
     notices_[at] = notice;
     Changed();
@@ -498,15 +502,16 @@ bool StatusBar::PanelHoldsNotice(int number) const {
     return index >= 0 && notices_[static_cast<std::size_t>(index)];
 }
 
+void StatusBar::ClearNotice(int number) {
+    const int index = IndexOf(QString::number(number));
+    if (index < 0 || !notices_[static_cast<std::size_t>(index)]) return;
+    const QString covered = covered_[index];  // SetPanel clears it
+    SetPanel(index, covered, false);
+}
+
 void StatusBar::ClearNotices() {
-    bool cleared = false;
-    for (std::size_t i = 0; i < notices_.size(); ++i) {
-        if (!notices_[i]) continue;
-        notices_[i] = false;
-        texts_[static_cast<qsizetype>(i)].clear();
-        cleared = true;
-    }
-    if (cleared) Changed();
+    for (int number = 1; number <= PanelCount(); ++number)
+        ClearNotice(number);
 }
 
 // --- PopupMenu ---

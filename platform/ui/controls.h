@@ -404,7 +404,9 @@ class StatusBar : public Control {
     // give way. The panel's next text is an ordinary one again.
     void SetPanelNotice(int number, const QString& text);
     bool PanelHoldsNotice(int number) const;
-    // Empties the panels that hold a notice.
+    // Ends the notice of the panel, if it holds one: the panel shows again the text the notice covered.
+    void ClearNotice(int number);
+    // The same for every panel that holds a notice.
     void ClearNotices();
 
   private:
@@ -413,6 +415,7 @@ class StatusBar : public Control {
     void SetPanel(int index, const QString& text, bool notice);
     QStringList texts_;
     std::vector<bool> notices_;  // per panel: its text is a notice
+    QStringList covered_;        // per panel: the ordinary text its notice covers
 };
 
 // A popup menu shown at the mouse position through the services; the chosen item's index reaches onItemClick.

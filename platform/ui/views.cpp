@@ -426,6 +426,13 @@ void StatusBarView::SetYieldingPanels(const std::vector<int>& numbers) {
     LayoutPanels();
 }
 
+void StatusBarView::SetPanelsKeptBesideNotices(const std::vector<int>& numbers) {
+    keptBesideNotices_.clear();
+    for (const int number : numbers)
+        keptBesideNotices_.push_back(number - 1);
+    LayoutPanels();
+}
+
 int StatusBarView::PanelWidthFor(const QString& text) const {
     const QString shown = TrailingBlanksRemoved(text);
     if (shown.isEmpty()) return kEmptyPanelWidth;
@@ -442,9 +449,17 @@ bool StatusBarView::eventFilter(QObject* watched, QEvent* event) {
 void StatusBarView::LayoutPanels() {
     if (!control_ || panels_.empty()) return;
     const int count = static_cast<int>(panels_.size());
-    const auto notice = [this](int index) { return control_->PanelHoldsNotice(index + 1); };
-    const auto yields = [this, count, &notice](int index) {
-        return index < count && !notice(index) &&
+    bool noticeShown = false;
+    for (int i = 1; i <= count; ++i)
+        noticeShown = noticeShown || control_->PanelHoldsNotice(i);
+    // A notice stays whole, and so do the panels kept beside it.
+    const auto staysWhole = [&](int index) {
+        return control_->PanelHoldsNotice(index + 1) ||
+               (noticeShown && std::find(keptBesideNotices_.begin(), keptBesideNotices_.end(), index) !=
+                                   keptBesideNotices_.end());
+    };
+    const auto yields = [this, count, &staysWhole](int index) {
+        return index < count && !staysWhole(index) &&
                std::find(yielding_.begin(), yielding_.end(), index) != yielding_.end();
     };
     std::vector<int> widths(panels_.size());
@@ -473,8 +488,8 @@ void StatusBarView::LayoutPanels() {
         }
         for (const int index : yielding_)
             giveWay(index);
-        // Too narrow even without the yielding panels: the others are cut in proportion, a notice only when
-        // it is wider than the bar by itself.
+        // Too narrow even without the yielding panels: the others are cut in proportion, a notice and the
+        // panels kept beside it only when they are wider than the bar by themselves.
         const auto cut = [&](const auto& which) {
             if (total <= available) return;
             int width = 0;
@@ -490,17 +505,17 @@ void StatusBarView::LayoutPanels() {
                 total -= before - cutWidth;
             }
         };
-        cut([&](int i) { return !yields(i) && !notice(i); });
-        cut(notice);
+        cut([&](int i) { return !yields(i) && !staysWhole(i); });
+        cut(staysWhole);
     }
     int left = 0;
     for (int i = 0; i < count; ++i) {
         QLabel* label = panels_[static_cast<std::size_t>(i)];
         const QString text = control_->PanelText(i + 1);
         label->setGeometry(left, 0, widths[static_cast<std::size_t>(i)], strip_->height());
-        // Only a yielding panel or a notice shows its text shortened in the middle; the others are left to
-        // clip.
-        const bool shortens = yields(i) || notice(i);
+        // Only a yielding panel, a notice or a panel kept beside it shows its text shortened in the middle;
+        // the others are left to clip.
+        const bool shortens = yields(i) || staysWhole(i);
         const QString shown = shortens ? TrailingBlanksRemoved(text) : QString();
         const int room = std::max(0, label->contentsRect().width());
         if (shortens && strip_->fontMetrics().horizontalAdvance(shown) > room) {

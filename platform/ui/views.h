@@ -163,8 +163,8 @@ class ToolbarView : public QToolBar, public ViewOf<Toolbar> {
 // give way, each down to nothing, their texts elided in the middle (whole in the tooltip): first those whose
 // text is long (more than 40 characters), then the others, each group in its order; only when the other
 // panels alone are wider than the bar are they all cut, in proportion. A panel that holds a notice never
-// gives way: it shows whole while the bar is at least as wide as the notice, elided only beyond that.
-// Panels never overlap.
+// gives way: it shows whole while the bar is at least as wide as the notice, elided only beyond that. While
+// a notice is shown, the panels kept beside notices stay whole with it. Panels never overlap.
 class StatusBarView : public QStatusBar, public ViewOf<StatusBar> {
   public:
     StatusBarView(StatusBar& control, QWidget* parent);
@@ -172,6 +172,9 @@ class StatusBarView : public QStatusBar, public ViewOf<StatusBar> {
     QLabel* Panel(int number) const;
     // The panels (1-based) that give way first, in order; the first takes the rest of a wide bar.
     void SetYieldingPanels(const std::vector<int>& numbers);
+    // The panels (1-based) that a notice must not push out: while one is shown they stay whole with it,
+    // also when they give way to other texts.
+    void SetPanelsKeptBesideNotices(const std::vector<int>& numbers);
     // The width a panel needs to show the text whole.
     int PanelWidthFor(const QString& text) const;
 
@@ -183,7 +186,8 @@ class StatusBarView : public QStatusBar, public ViewOf<StatusBar> {
 
     QWidget* strip_;  // holds the panels, placed by LayoutPanels
     std::vector<QLabel*> panels_;
-    std::vector<int> yielding_;  // 0-based
+    std::vector<int> yielding_;           // 0-based
+    std::vector<int> keptBesideNotices_;  // 0-based
 };
 
 }  // namespace vermalto

@@ -1,6 +1,7 @@
 // The notices of the point grid in the status bar's last panel, on the window offscreen: they show whole at
-// the default window size, an edit tried while an import runs gets one too, and a notice goes when the next
-// command starts.
+// the default window size beside a readable label "Status", an edit tried while an import runs gets one too,
+// and a notice goes when the command it was about ends or, when it was about no command, as the next one
+// starts.
 
 #include "tests/mainwindow/mainwindow_fixture.h"
 
@@ -55,30 +56,46 @@ class Notices : public StartedMainWindow {
 };
 
 // With the texts an import and a run leave in the other panels, each notice shows whole at the default
-// window size: the label holds the whole text and is wide enough for it.
+// window size, while it is shown: the label holds the whole text and is wide enough for it. The label
+// "Status" stays readable beside it.
 TEST_F(Notices, ShowWholeAtTheDefaultWindowSize) {
     Import();
     RunSevenParameters();
     ASSERT_FALSE(Controls().xpStatusBar1.PanelText(9).isEmpty());
+    const auto expectWhole = [this](const QString& notice) {
+        QApplication::processEvents();
+        ASSERT_EQ(Notice(), notice);
+        const QLabel* label = window->StatusBar()->Panel(kNoticePanel);
+        EXPECT_EQ(label->text(), notice);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(notice), label->contentsRect().width());
+        EXPECT_LE(label->geometry().right(), window->StatusBar()->width());
+        EXPECT_TRUE(label->toolTip().isEmpty());
+        const QLabel* status = window->StatusBar()->Panel(1);
+        EXPECT_EQ(status->text(), QStringLiteral("Status  "));
+        EXPECT_LE(status->fontMetrics().horizontalAdvance(QStringLiteral("Status")),
+                  status->contentsRect().width());
+    };
     const struct {
         const char* name;
         QString notice;
-        std::function<void()> raise;
+        std::function<void(const std::function<void()>& whileShown)> raise;
     } kCases[] = {
-        {"computed cell", kColumnsNotice, [this] { DoubleClickCell(1, QStringLiteral("sHg")); }},
+        {"computed cell", kColumnsNotice,
+         [this](const auto& whileShown) {
+             DoubleClickCell(1, QStringLiteral("sHg"));
+             whileShown();
+         }},
         {"edit while busy", kBusyNotice,
-         [this] { form->RunCommand([this] { DoubleClickCell(1, QStringLiteral("sZe")); }); }},
+         [this](const auto& whileShown) {
+             form->RunCommand([&] {
+                 DoubleClickCell(1, QStringLiteral("sZe"));
+                 whileShown();
+             });
+         }},
     };
     for (const auto& k : kCases) {
         SCOPED_TRACE(k.name);
-        k.raise();
-        QApplication::processEvents();
-        ASSERT_EQ(Notice(), k.notice);
-        const QLabel* label = window->StatusBar()->Panel(kNoticePanel);
-        EXPECT_EQ(label->text(), k.notice);
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(k.notice), label->contentsRect().width());
-        EXPECT_LE(label->geometry().right(), window->StatusBar()->width());
-        EXPECT_TRUE(label->toolTip().isEmpty());
+        k.raise([&] { expectWhole(k.notice); });
         form->RunCommand([] {});
     }
 }
@@ -89,41 +106,49 @@ TEST_F(Notices, AnEditTriedDuringAnImportShowsTheNotice) {
     Import();
     ASSERT_EQ(Points().RowCount(), 3);
     int tries = 0;
+    QString during;
     services.onDoEvents = [&] {
         if (tries > 0 || Points().RowCount() > 0 || !Points().RedrawSuspended()) return;
         ++tries;
         DoubleClickCell(1, QStringLiteral("sZe"));
+        during = Notice();
     };
     Import();
     services.onDoEvents = nullptr;
     ASSERT_EQ(tries, 1);
-    EXPECT_EQ(Notice(), kBusyNotice);
+    EXPECT_EQ(during, kBusyNotice);
+    EXPECT_EQ(Notice(), QString());
     EXPECT_EQ(Points().RowCount(), 3);
 }
 
-// A notice stays after the command it was about, also when a command is refused meanwhile, and goes when
-// the next command starts; another text of the panel stays.
-TEST_F(Notices, ANoticeGoesWhenTheNextCommandStarts) {
+// A notice that an edit was refused while a command ran goes when that command ends, also when a command is
+// refused meanwhile, and the panel shows again what it showed before. A notice about no command (a computed
+// cell) stays until the next command starts. An ordinary text of the panel stays.
+TEST_F(Notices, ANoticeGoesWithItsCommandOrWhenTheNextOneStarts) {
     Import();
+    const QString columns = QStringLiteral("Speichern Spalten: 1,2,18,19,20  ");
+    Controls().xpStatusBar1.SetPanelText(kNoticePanel, columns);
+    QString during;
+    form->RunCommand([&] {
+        DoubleClickCell(1, QStringLiteral("sZe"));
+        EXPECT_FALSE(form->RunCommand([] {}));
+        during = Notice();
+    });
+    EXPECT_EQ(during, kBusyNotice);
+    EXPECT_EQ(Notice(), columns);
+
     DoubleClickCell(1, QStringLiteral("sHg"));
     ASSERT_EQ(Notice(), kColumnsNotice);
     QString atStart;
-    form->RunCommand([&] {
-        atStart = Notice();
-        DoubleClickCell(1, QStringLiteral("sZe"));
-        EXPECT_FALSE(form->RunCommand([] {}));
-    });
-    EXPECT_EQ(atStart, QString());
-    EXPECT_EQ(Notice(), kBusyNotice);
+    form->RunCommand([&] { atStart = Notice(); });
+    EXPECT_EQ(atStart, columns);
+    EXPECT_EQ(Notice(), columns);
 
+    Controls().xpStatusBar1.SetPanelText(kNoticePanel, QString());
+    DoubleClickCell(1, QStringLiteral("sHg"));
     form->RunCommand([&] { atStart = Notice(); });
     EXPECT_EQ(atStart, QString());
     EXPECT_EQ(Notice(), QString());
-
-    const QString columns = QStringLiteral("Speichern Spalten: 1,2,18,19,20  ");
-    Controls().xpStatusBar1.SetPanelText(kNoticePanel, columns);
-    form->RunCommand([] {});
-    EXPECT_EQ(Notice(), columns);
 }
 
 }  // namespace

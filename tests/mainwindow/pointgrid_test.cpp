@@ -703,13 +703,14 @@ TEST_F(PointGrid, AnEditIsRefusedWhileBusyAndReportedWhenItCannotBeStored) {
     Import("10 K 32500300 5600100 80.5\r\n");
     const QString height = Stored(1, QStringLiteral("sZe"));
     const int column = Points().ColumnIndex(QStringLiteral("sZe"));
-    // Refused without a message box; the status bar says why.
+    // Refused without a message box; the status bar says why while the command runs.
     form->RunCommand([&] {
         EXPECT_FALSE(Points().BeginCellEdit(1, column));
         EXPECT_FALSE(Points().CommitCellText(1, column, QStringLiteral("1")));
+        EXPECT_EQ(Controls().xpStatusBar1.PanelText(10),
+                  QStringLiteral("Bearbeiten ist erst möglich, wenn der laufende Befehl beendet ist."));
     });
-    EXPECT_EQ(Controls().xpStatusBar1.PanelText(10),
-              QStringLiteral("Bearbeiten ist erst möglich, wenn der laufende Befehl beendet ist."));
+    EXPECT_EQ(Controls().xpStatusBar1.PanelText(10), QString());
     EXPECT_TRUE(services.messages.empty());
     EXPECT_EQ(Stored(1, QStringLiteral("sZe")), height);
     EXPECT_EQ(Points().CellText(1, column), height);

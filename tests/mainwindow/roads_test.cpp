@@ -10,9 +10,11 @@
 
 #include "base/numtext.h"
 #include "foundation/maincontrols.h"
+#include "foundation/pointdb.h"
 #include "platform/db/database.h"
 #include "platform/grid/gridview.h"
 #include "pointfiles/importclean.h"
+#include "pointfiles/pointgridcolumns.h"
 #include "runs/ntv2/ntv2cache.h"
 #include "runs/ntv2/ntv2file.h"
 #include "runs/ntv2/ntv2interpolation.h"
@@ -757,11 +759,11 @@ bool NamesTheFullDisk(const QString& message) {
 
 // A disk that fills up while a command writes the point table: the command ends in its own failure message
 // instead of as if its writes were kept (no result or count is announced), and the point grid shows the
-// rows that the table holds. The import reads 3,000 points. Every other command works on fewer points,
-// imported while there was room, than one batch of rewrites holds, and makes their records longer: the disk
-// has room for the journal of every page the file has, not for one page more, so the failure reaches the
-// command's last commit, which must grow the file. (The zone change and the special import modes, whose
-// texts keep their length on this road, are tested on their own.)
+// rows that the table holds, under its captions. The import reads 3,000 points. Every other command works on
+// fewer points, imported while there was room, than one batch of rewrites holds, and makes their records
+// longer: the disk has room for the journal of every page the file has, not for one page more, so the failure
+// reaches the command's last commit, which must grow the file. (The zone change and the special import modes,
+// whose texts keep their length on this road, are tested on their own.)
 TEST_F(Roads, CommandsOnAFullDiskEndInTheirFailureMessage) {
     services.processHandler = testing::RunForReal;  // the height conversion's tool writes its files for real
     constexpr int kFewPoints = 500;
@@ -844,6 +846,12 @@ TEST_F(Roads, CommandsOnAFullDiskEndInTheirFailureMessage) {
         for (const auto& message : services.messages)
             EXPECT_NE(message.Icon(), vbInformation) << message.prompt.toStdString();
         EXPECT_EQ(c.GridKooDb.RowCount(), static_cast<int>(Records({QStringLiteral("id")}).size()));
+        ASSERT_EQ(c.GridKooDb.ColumnCount(), static_cast<int>(kDatenFields.size()));
+        for (int field = 0; field < static_cast<int>(kDatenFields.size()); ++field) {
+            const GridColumn& column = c.GridKooDb.ColumnAt(field + 1);
+            EXPECT_EQ(column.caption, PointGridCaption(field)) << column.key.toStdString();
+            EXPECT_TRUE(column.key != u"id" || !column.visible);
+        }
     }
 }
 

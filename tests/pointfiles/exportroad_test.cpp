@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -228,29 +230,47 @@ TEST(DatenExportieren, FailedExportKeepsTheOlderFile) {
     }
 }
 
-// Writes of the point table still waiting to be committed go to the file before the export reads the table:
-// when the disk is full, the export fails with the engine's reason, writes nothing, and the table keeps what
-// it held.
-TEST(DatenExportieren, WritesThatCannotBeCommittedStopTheExport) {
-    Road r;
-    const QString target = r.PathOf(QStringLiteral("x.pkt"));
-    r.services.QueueSaveAnswer(Answer::Choose(target, kExportAscii));
-    r.state.PunktDatenbank.Execute(QStringLiteral("UPDATE Daten SET C = ?"), {QStringLiteral("neu")});
-    {
-        const testing::FileSizeLimit disk(4096);
-        DatenExportieren(r.controls, r.state);
+// A disk that is full, for the writes of the point table still waiting to be committed (they go to the file
+// before the export reads the table) or for the export file itself: the export fails with the reason as a
+// sentence of its message, writes nothing, and the table keeps what it held.
+TEST(DatenExportieren, AFullDiskStopsTheExportWithItsReason) {
+    const struct {
+        const char* name;
+        bool pendingWrites;
+        rlim_t room;
+        QStringList reasons;  // one of them
+    } cases[] = {
+        {"pending writes of the table",
+         true,
+         4096,
+         {QStringLiteral("disk I/O error"), QStringLiteral("Nicht genügend Speicherplatz")}},
+        {"export file", false, 16, {testing::FileSizeLimit::Reason()}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Road r;
+        const QString target = r.PathOf(QStringLiteral("x.pkt"));
+        r.services.QueueSaveAnswer(Answer::Choose(target, kExportAscii));
+        if (k.pendingWrites)
+            r.state.PunktDatenbank.Execute(QStringLiteral("UPDATE Daten SET C = ?"), {QStringLiteral("neu")});
+        {
+            const testing::FileSizeLimit disk(k.room);
+            DatenExportieren(r.controls, r.state);
+        }
+        ASSERT_EQ(r.services.messages.size(), 1u);
+        const QString& prompt = r.services.messages[0].prompt;
+        EXPECT_TRUE(prompt.startsWith(QStringLiteral("Die Datei \"") + target +
+                                      QStringLiteral("\" konnte nicht geschrieben werden: ")))
+            << prompt.toStdString();
+        EXPECT_TRUE(std::any_of(k.reasons.begin(), k.reasons.end(), [&](const QString& reason) {
+            return prompt.contains(reason);
+        })) << prompt.toStdString();
+        EXPECT_TRUE(prompt.endsWith(QStringLiteral(". Abbruch!"))) << prompt.toStdString();
+        EXPECT_FALSE(prompt.contains(QStringLiteral(".."))) << prompt.toStdString();
+        EXPECT_EQ(r.services.messages[0].buttons, vbCritical);
+        EXPECT_TRUE(r.Files().isEmpty()) << r.Files().join(u' ').toStdString();
+        EXPECT_EQ(r.table.Text(1, u"C"), QStringLiteral("12"));
     }
-    ASSERT_EQ(r.services.messages.size(), 1u);
-    const QString& prompt = r.services.messages[0].prompt;
-    EXPECT_TRUE(prompt.startsWith(QStringLiteral("Die Datei \"") + target +
-                                  QStringLiteral("\" konnte nicht geschrieben werden: ")))
-        << prompt.toStdString();
-    EXPECT_TRUE(prompt.contains(QStringLiteral("disk I/O error")) ||
-                prompt.contains(QStringLiteral("Nicht genügend Speicherplatz")))
-        << prompt.toStdString();
-    EXPECT_EQ(r.services.messages[0].buttons, vbCritical);
-    EXPECT_TRUE(r.Files().isEmpty()) << r.Files().join(u' ').toStdString();
-    EXPECT_EQ(r.table.Text(1, u"C"), QStringLiteral("12"));
 }
 
 }  // namespace
