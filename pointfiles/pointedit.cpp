@@ -95,13 +95,28 @@ bool WithinDegrees(double degrees, int field) {
     return std::isfinite(degrees) && std::abs(degrees) <= bound;
 }
 
+// A typed latitude or longitude without its hemisphere letters, as the import reads the field, and without
+// the white space that removing them left around it.
+QString WithoutHemisphereLetters(QStringView typed, int field) {
+    return (IsLatitude(field) ? LatitudeText(typed) : LongitudeText(typed)).trimmed();
+}
+
+// An angle typed into a cell of degrees, minutes and seconds: its text as the import stores such a field,
+// and the parts that text shows.
+struct TypedAngle {
+    QString text;
+    double degrees = 0;
+    double minutes = 0;
+    double seconds = 0;
+};
+
 // An angle text typed into a cell of degrees, minutes and seconds, as the import reads such a field: the
 // hemisphere letters and the blanks behind the signs removed, runs of blanks collapsed, and the
-// blank-separated form rebuilt into an angle text. Empty when the import would not read it as the angle
+// blank-separated form rebuilt into an angle text. Nothing when the import would not read it as the angle
 // the cell then shows: a form other than degrees "°", minutes "'" and seconds with their sign, parts that
 // the reader takes otherwise, or a bare number, which the import marks instead of showing.
-QString AngleAsCellShowsIt(QStringView typed, int field) {
-    QString text = IsLatitude(field) ? LatitudeText(typed) : LongitudeText(typed);
+std::optional<TypedAngle> AngleAsCellShowsIt(QStringView typed, int field) {
+    QString text = WithoutHemisphereLetters(typed, field);
     MergeAngleSigns(text);
     text = TrimBlanks(ReplaceAll(text, u"  ", u" ")).toString();
     if (!text.contains(kDegree)) {
@@ -125,26 +140,45 @@ QString AngleAsCellShowsIt(QStringView typed, int field) {
     const double shown = *degrees + *minutes / 60 + *seconds / 3600;
     const double read = GradInRad(text) * 180 / kPi;
     if (std::abs(read - shown) > 1e-9 || !WithinDegrees(read, field)) return {};
-    return text;
+    return TypedAngle{text, *degrees, *minutes, *seconds};
 }
 
-// The text the cell takes for a typed text, as the import would store it, or nothing when the import would
-// not read it as the cell's value or the value is no position near the Earth.
+// The angle text the import stores for the angle of a line in degrees and decimal minutes (DezMinInGrad):
+// whole degrees and minutes, seconds with five decimals. Fractions of the degrees or minutes go down into
+// the parts below them.
+QString DecimalMinutesAngleText(const TypedAngle& angle) {
+    double degrees = angle.degrees;
+    double minutes = angle.minutes;
+    double seconds = angle.seconds;
+    if (degrees != std::floor(degrees) || minutes != std::floor(minutes)) {
+        const double total = degrees * 3600 + minutes * 60 + seconds;
+        degrees = std::floor(total / 3600);
+        const double rest = total - degrees * 3600;
+        minutes = std::floor(rest / 60);
+        seconds = rest - minutes * 60;
+    }
+    return AngleText(degrees, minutes, seconds);
+}
+
+// The text the cell takes for a typed text without white space around it, as the import would store it,
+// or nothing when the import would not read it as the cell's value or the value is no position near the
+// Earth. The text given is the text the branch reads: nothing around a number that a field of the line
+// would not hold.
 std::optional<QString> TypedValue(const LoadedImport& import, int field, const QString& typed) {
     if (IsHeight(field)) {
         // Empty, the import takes the approximate height.
-        if (TrimBlanks(typed).isEmpty()) return typed;
+        if (typed.isEmpty()) return typed;
         const std::optional<double> height = StrictNumber(typed);
         if (!height || std::abs(*height) > kEditHeightBound) return std::nullopt;
         return typed;
     }
     if (IsAngleText(import, field)) {
-        QString angle = AngleAsCellShowsIt(typed, field);
-        if (angle.isEmpty()) return std::nullopt;
-        return angle;
+        const std::optional<TypedAngle> angle = AngleAsCellShowsIt(typed, field);
+        if (!angle) return std::nullopt;
+        return import.notation == 2 ? DecimalMinutesAngleText(*angle) : angle->text;
     }
     if (import.kind != 2) return StrictNumber(typed) ? std::optional<QString>(typed) : std::nullopt;
-    const QString angle = IsLatitude(field) ? LatitudeText(typed) : LongitudeText(typed);
+    const QString angle = WithoutHemisphereLetters(typed, field);
     // The sign behind the number, as the notation's files write it, is passed over as the import does.
     QStringView number = angle;
     if (import.notation == 1 && number.endsWith(kDegree)) number.chop(1);
@@ -403,9 +437,18 @@ bool ReadCoordinatesAgain(MainWindowControls& controls, SharedState& state, cons
     }
 }
 
-// Whether the branch found a position on the Earth: latitude and longitude within their ranges, the
-// projected coordinates given back by that position (an easting or northing beyond the projection's reach
-// gives a position that does not), and an ellipsoidal height within the bound.
+// Whether the typed value makes a position together with the record's other coordinates: projected
+// eastings and northings, and geocentric X, Y, Z. A typed angle or height is checked alone; coordinates not
+// typed stay as the import took them (an edit of the height beside a latitude of 95° that the import took
+// is an import of that corrected line), so a refusal never blames a typed value for them.
+bool MakesPositionWithTheOthers(const LoadedImport& import, int field) {
+    return import.kind == 1 || (import.kind == 0 && !IsHeight(field));
+}
+
+// Whether the branch found a position on the Earth from projected or geocentric coordinates: latitude and
+// longitude within their ranges, the projected coordinates given back by that position (an easting or
+// northing beyond the projection's reach gives a position that does not), and an ellipsoidal height within
+// the bound.
 bool IsPositionOnEarth(const LoadedImport& import, const EllipsoidDaten& a, const MeridianCoefficients& k,
                        const ImportRecord& record) {
     const double latitude = record.latitude * 180 / kPi;
@@ -413,9 +456,8 @@ bool IsPositionOnEarth(const LoadedImport& import, const EllipsoidDaten& a, cons
     if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::abs(latitude) > 90 ||
         std::abs(longitude) > 180)
         return false;
-    // Geocentric coordinates give the height; elsewhere it is the one read, checked as typed.
+    // Geocentric coordinates give the height; projected ones take the height read, checked as typed.
     if (import.kind == 1) return std::abs(Val(record.Text(kSHg))) <= kEditHeightBound;
-    if (import.kind != 0) return true;
     // Projected coordinates come back from their position to well within a metre wherever the projection
     // holds.
     constexpr double kRoundTrip = 1;
@@ -567,7 +609,8 @@ bool RebuildEditedRecord(MainWindowControls& controls, SharedState& state, std::
     }
     try {
         const QStringList stored = StoredValues(state.PunktDatenbank, rowid);
-        const std::optional<QString> value = TypedValue(import, field, text);
+        // White space of any kind around a pasted value (TAB, no-break spaces, line breaks) is no part of it.
+        const std::optional<QString> value = TypedValue(import, field, text.trimmed());
         if (!value) {
             error = Refusal(import, stored.value(kPunkt), field, text);
             return false;
@@ -580,7 +623,7 @@ bool RebuildEditedRecord(MainWindowControls& controls, SharedState& state, std::
         ImportRecord record;
         if (!ReadCoordinatesAgain(controls, state, k, LineCoordinates(import, stored, field, *value),
                                   record) ||
-            !IsPositionOnEarth(import, a, k, record)) {
+            (MakesPositionWithTheOthers(import, field) && !IsPositionOnEarth(import, a, k, record))) {
             error = Refusal(import, stored.value(kPunkt), field, text);
             return false;
         }
