@@ -9,12 +9,11 @@
 #include "geodesy/angles.h"
 #include "geodesy/projection.h"
 #include "platform/db/database.h"
-#include "platform/db/filelocks.h"
 #include "pointfiles/importclean.h"
 #include "pointfiles/importcompletion.h"
 #include "pointfiles/importrecords.h"
 #include "pointfiles/pointgridcolumns.h"
-#include "runs/heights/geoidheights.h"
+#include "runs/heights/pointundulation.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -30,7 +29,6 @@ namespace {
 
 using namespace daten;
 
-const QString kDaten = QStringLiteral("Daten");
 const QString kGeographic = QStringLiteral("geographisch");
 constexpr QChar kDegree = u'°';
 
@@ -285,42 +283,6 @@ std::array<QString, 3> LineCoordinates(const LoadedImport& import, const QString
 
 // --- reading the line again ---
 
-// The branches name a line they cannot read in message boxes and ask for a missing zone digit; for an
-// edit, such a line is refused with one message of its own instead.
-class QuietServices : public Services {
-  public:
-    explicit QuietServices(Services& outer) : outer_(outer) {}
-
-    bool Refused() const { return refused_; }
-
-    int MsgBox(const QString&, int buttons, const QString&) override {
-        refused_ = true;
-        return FirstButtonAnswer(buttons);
-    }
-    QString InputBox(const QString&, const QString&, const QString&) override {
-        refused_ = true;
-        return {};
-    }
-    bool ShowOpen(FileDialogState& dialog) override { return outer_.ShowOpen(dialog); }
-    bool ShowSave(FileDialogState& dialog) override { return outer_.ShowSave(dialog); }
-    int ShowPopupMenu(const std::vector<MenuEntry>& entries) override {
-        return outer_.ShowPopupMenu(entries);
-    }
-    bool OpenUrl(const QString& url) override { return outer_.OpenUrl(url); }
-    bool OpenDocument(const QString& path) override { return outer_.OpenDocument(path); }
-    ProcessResult RunAndWait(const QString& program, const QStringList& arguments,
-                             const QString& workingFolder, int timeoutMs) override {
-        return outer_.RunAndWait(program, arguments, workingFolder, timeoutMs);
-    }
-    void DoEvents() override { outer_.DoEvents(); }
-    void SetWaitCursor(bool on) override { outer_.SetWaitCursor(on); }
-    QDateTime Now() override { return outer_.Now(); }
-
-  private:
-    Services& outer_;
-    bool refused_ = false;
-};
-
 // The start system, zone digit, notation and geoid choice of the import, lent to the shared state for the
 // steps of the import that read them there; the state gets its own values back at the end.
 class LentImportChoices {
@@ -414,6 +376,8 @@ bool ReadCoordinatesAgain(MainWindowControls& controls, SharedState& state, cons
     fields.Split(line);
     const ImportLine importLine{line, QString(), fields, import.filterIndex};
     record.Clear();
+    // The branches name a line they cannot read in message boxes and ask for a missing zone digit; for an
+    // edit, such a line is refused with one message of its own instead.
     QuietServices quiet(CurrentServices());
     const ServicesScope scope(quiet);
     try {
@@ -467,54 +431,6 @@ bool IsPositionOnEarth(const LoadedImport& import, const EllipsoidDaten& a, cons
            std::abs(plane[1] - Val(record.Text(kSYe))) <= kRoundTrip;
 }
 
-// --- the undulation of one point ---
-
-// A table of its own in the temporary folder, removed with this object.
-class ScratchTable {
-  public:
-    explicit ScratchTable(const QString& folder) {
-        path_ = CreatePointDatabaseFile(folder, QStringLiteral("e_") + DatumZeitStempel(), database_);
-    }
-    ~ScratchTable() {
-        Attempt([&] { database_.Close(); });
-        Attempt([&] { db::DeleteDatabaseFile(path_); });
-    }
-    ScratchTable(const ScratchTable&) = delete;
-    ScratchTable& operator=(const ScratchTable&) = delete;
-    db::Database& Database() { return database_; }
-
-  private:
-    db::Database database_;
-    QString path_;
-};
-
-// The undulation at a stored position from the geoid tool (kNoUndulation when it gave none), asked as the
-// import asks it for every record.
-double UndulationAt(SharedState& state, std::string_view radBg, std::string_view radLg) {
-    ScratchTable scratch(state.TempVerzeichnis);
-    db::Database& database = scratch.Database();
-    database.CreateTable(kDaten, {QStringLiteral("radBg")});
-    database.AddField(kDaten, {QStringLiteral("radLg")});
-    database.AddField(kDaten, {QStringLiteral("Geoidundulation")});
-    {
-        db::TableAppend append =
-            database.AppendTo(kDaten, {QStringLiteral("radBg"), QStringLiteral("radLg")});
-        append.SetText(0, radBg);
-        append.SetText(1, radLg);
-        append.Append();
-    }
-    db::Recordset records = database.OpenTable(kDaten);
-    const bool toolRan =
-        BerechneGeoidundulation(state, records, u"radBg", u"radLg", u"Geoidundulation", state.GeoidApp);
-    double n = kNoUndulation;
-    if (toolRan) {
-        records.MoveFirst();
-        n = UndulationOfResult(records.Field(u"Geoidundulation").textOrEmpty());
-    }
-    records.Close();
-    return n;
-}
-
 // The height rules with the undulation the import would have found at the record's position: the stored
 // one where the position stayed, a new one from the geoid tool where it moved.
 void CompleteHeights(SharedState& state, HeldWindowChoices& window, const QStringList& stored,
@@ -524,7 +440,7 @@ void CompleteHeights(SharedState& state, HeldWindowChoices& window, const QStrin
     double n = 0;
     if (moved) {
         window.Hold();
-        n = UndulationAt(state, record.Utf8(kRadBg), record.Utf8(kRadLg));
+        n = UndulationAt(state, record.Utf8(kRadBg), record.Utf8(kRadLg)).value_or(kNoUndulation);
     } else {
         n = UndulationOfResult(stored.value(kGeoidundulation));
     }
