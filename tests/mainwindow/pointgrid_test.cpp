@@ -447,11 +447,11 @@ TEST_F(PointGrid, EditsEqualAnImportOfTheCorrectedLines) {
          "30'52.310000\"N\t13\xB0"
          "12'00.000000\"E\t120\r\n"},
         // Degrees and decimal minutes are read from the code field and the next one (the Varnel layout).
-        {"degrees and decimal minutes, an angle typed with its signs",
+        {"degrees and decimal minutes, angles typed with their signs",
          {kEtrs89, kGeographic, kDecimalMinutes},
-         "1 5218.5 1336.2 x 100\r\n",
-         {{"1", "sBg", "52°18'45\""}},
-         "1 5218.75 1336.2 x 100\r\n",
+         "1 5218.5 1336.2 x 100\r\n2 5218.5 1336.2 x 100\r\n",
+         {{"1", "sBg", "52°18'45\""}, {"2", "sLg", "13.5°"}},
+         "1 5218.75 1336.2 x 100\r\n2 5218.5 1330.0 x 100\r\n",
          {{"1", "C", "5218.5"}}},
     };
     for (const auto& k : cases) {
