@@ -43,6 +43,16 @@ std::vector<FileDialogState::Filter> FileDialogState::Filters() const {
     return result;
 }
 
+int QuietServices::MsgBox(const QString&, int buttons, const QString&) {
+    refused_ = true;
+    return FirstButtonAnswer(buttons);
+}
+
+QString QuietServices::InputBox(const QString&, const QString&, const QString&) {
+    refused_ = true;
+    return {};
+}
+
 namespace {
 
 Services* installed = nullptr;

@@ -149,6 +149,40 @@ class ServicesScope {
     Services* previous_;
 };
 
+// Services that show no prompt: a message box or an input box is not shown but noted (Refused), and is
+// answered as if confirmed at once (the first button; the empty text, as a cancelled input box gives);
+// everything else goes to the services `outer`. For a step that must run without asking the user, such as
+// reading one line again where the import would have shown a message or asked for a value.
+class QuietServices : public Services {
+  public:
+    explicit QuietServices(Services& outer) : outer_(outer) {}
+
+    // Whether a message box or an input box was asked for.
+    bool Refused() const { return refused_; }
+
+    int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = {}) override;
+    QString InputBox(const QString& prompt, const QString& title = {},
+                     const QString& defaultText = {}) override;
+    bool ShowOpen(FileDialogState& dialog) override { return outer_.ShowOpen(dialog); }
+    bool ShowSave(FileDialogState& dialog) override { return outer_.ShowSave(dialog); }
+    int ShowPopupMenu(const std::vector<MenuEntry>& entries) override {
+        return outer_.ShowPopupMenu(entries);
+    }
+    bool OpenUrl(const QString& url) override { return outer_.OpenUrl(url); }
+    bool OpenDocument(const QString& path) override { return outer_.OpenDocument(path); }
+    ProcessResult RunAndWait(const QString& program, const QStringList& arguments,
+                             const QString& workingFolder, int timeoutMs = kNoTimeLimit) override {
+        return outer_.RunAndWait(program, arguments, workingFolder, timeoutMs);
+    }
+    void DoEvents() override { outer_.DoEvents(); }
+    void SetWaitCursor(bool on) override { outer_.SetWaitCursor(on); }
+    QDateTime Now() override { return outer_.Now(); }
+
+  private:
+    Services& outer_;
+    bool refused_ = false;
+};
+
 // The scripted fake: records every call and answers from queued answers, falling back to defaults when the
 // queue is empty. Default answers: a message box gives its first button (vbOK, vbYes, ...); an input box
 // gives its default text as if confirmed; the file dialogs and the popup menu are cancelled; a process

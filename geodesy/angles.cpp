@@ -32,12 +32,12 @@ void RequireFinite(double value) {
         throw Error::Overflow(std::isnan(value) ? QStringLiteral("NaN") : QStringLiteral("Inf"));
 }
 
+}  // namespace
+
 QString AngleText(double degrees, double minutes, double seconds) {
     return NumText(degrees) + kDegreeSign + Padded(minutes, 2, 0) + kMinuteSign + Padded(seconds, 2, 5) +
            kSecondsSign;
 }
-
-}  // namespace
 
 double GradInRad(QStringView text) {
     // Without a double quote before the end, the fields are the pieces between blanks, "°" and "'": read

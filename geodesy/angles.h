@@ -41,6 +41,11 @@ void RadInGradUtf8(double rad, std::string& out);
 // Throws Error::Overflow for a value that is not finite.
 QString DezGradInGrad(double degrees);
 
+// The angle text of its parts as given: `degrees` as plain number text, "°", `minutes` with the mask "00",
+// "'", `seconds` with the mask "00.00000" (halves away from zero, no carry), the seconds sign. GradInRad
+// reads it back as degrees + minutes / 60 + seconds / 3600 for parts of any sign.
+QString AngleText(double degrees, double minutes, double seconds);
+
 // Rewrites a degrees-and-decimal-minutes text DDMM.mmmm (exactly two degree digits, two minute digits,
 // one separator character that is not checked, then the fraction of the minute) as angle text. Each part is
 // read as its leading number (nothing readable gives 0); the seconds pass through the 15-digit text form

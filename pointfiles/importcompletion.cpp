@@ -22,7 +22,6 @@ using namespace daten;
 const QString kDaten = QStringLiteral("Daten");
 const QString kFehler = QStringLiteral("Fehler");
 const QString kWgs1984 = QStringLiteral("WGS1984");
-constexpr double kOutsideGrid = 999999;
 
 QString Metres(double value) {
     return FormatFixed(value, 4);
@@ -82,7 +81,7 @@ void CompleteRecordFields(const EllipsoidDaten& start, bool etrs89, ImportRecord
 }
 
 void ApplyUndulation(double n, bool geographic, QString& undulation, QString& sZe, QString& sHg) {
-    if (n == kNoUndulation || n == kOutsideGrid) {
+    if (n == kNoUndulation || n == kGeoidKeinWertZahl) {
         sZe = kFehler;
         undulation = kFehler;
         return;

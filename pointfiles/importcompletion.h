@@ -23,15 +23,19 @@ void CompleteRecord(MainWindowControls& controls, const EllipsoidDaten& start, s
 // The same without the status bar, for a start system read as ETRS89 (`etrs89`) or not.
 void CompleteRecordFields(const EllipsoidDaten& start, bool etrs89, ImportRecord& record);
 
-// What the undulation n of a record (kNoUndulation or 999999 for none) makes of its undulation and
-// heights: without a value "Fehler" in sZe and the undulation, sHg unchanged; otherwise the undulation
+// The undulation the import gives every record when the geoid tool did not run. Like the tool's mark for a
+// position without a value (kGeoidKeinWertZahl), it means no undulation, also where the tool itself gave
+// exactly -1.
+inline constexpr double kNoUndulation = -1;
+
+// What the undulation n of a record (kNoUndulation or kGeoidKeinWertZahl for none) makes of its undulation
+// and heights: without a value "Fehler" in sZe and the undulation, sHg unchanged; otherwise the undulation
 // ("0.0000") and the height rules on sZe and sHg, with n counted as 0 for geographic input, which carries
 // ellipsoidal heights already.
 void ApplyUndulation(double n, bool geographic, QString& undulation, QString& sZe, QString& sHg);
-inline constexpr double kNoUndulation = -1;
 
-// The undulation of a result line of the geoid tool: the leading number of its first field; 999999 (no
-// value) when that field does not begin with a number.
+// The undulation of a result line of the geoid tool: the leading number of its first field;
+// kGeoidKeinWertZahl (no value) when that field does not begin with a number.
 double UndulationOfResult(QStringView text);
 
 // Asks the geoid tool (state.GeoidApp) for the undulation of every record of state.PunktRecordset, stores

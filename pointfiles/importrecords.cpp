@@ -303,8 +303,11 @@ BranchResult RecordBranches::Geographic(const ImportLine& line, ImportRecord& r)
             break;
     }
     if (!latText.contains(kDegree) || !lonText.contains(kDegree)) {
-        latText = RebuiltAngle(f[3]);
-        lonText = RebuiltAngle(f[4]);
+        // Only the notations without "°" of their own come here, so both texts are still the fields without
+        // their hemisphere letters: a letter rebuilt into the angle would stand in its seconds, or make its
+        // degrees read as 0.
+        latText = RebuiltAngle(latText);
+        lonText = RebuiltAngle(lonText);
         heightText = Metres(Val(f[5]));
     }
 

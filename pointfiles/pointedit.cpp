@@ -9,13 +9,12 @@
 #include "geodesy/angles.h"
 #include "geodesy/projection.h"
 #include "platform/db/database.h"
-#include "platform/db/filelocks.h"
 #include "pointfiles/importclean.h"
 #include "pointfiles/importcompletion.h"
 #include "pointfiles/importrecords.h"
 #include "pointfiles/pointgridcolumns.h"
 #include "pointfiles/pointtexts.h"
-#include "runs/heights/geoidheights.h"
+#include "runs/heights/pointundulation.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -31,7 +30,6 @@ namespace {
 
 using namespace daten;
 
-const QString kDaten = QStringLiteral("Daten");
 const QString kGeographic = QStringLiteral("geographisch");
 constexpr QChar kDegree = u'°';
 
@@ -96,13 +94,28 @@ bool WithinDegrees(double degrees, int field) {
     return std::isfinite(degrees) && std::abs(degrees) <= bound;
 }
 
+// A typed latitude or longitude without its hemisphere letters, as the import reads the field, and without
+// the white space that removing them left around it.
+QString WithoutHemisphereLetters(QStringView typed, int field) {
+    return (IsLatitude(field) ? LatitudeText(typed) : LongitudeText(typed)).trimmed();
+}
+
+// An angle typed into a cell of degrees, minutes and seconds: its text as the import stores such a field,
+// and the parts that text shows.
+struct TypedAngle {
+    QString text;
+    double degrees = 0;
+    double minutes = 0;
+    double seconds = 0;
+};
+
 // An angle text typed into a cell of degrees, minutes and seconds, as the import reads such a field: the
 // hemisphere letters and the blanks behind the signs removed, runs of blanks collapsed, and the
-// blank-separated form rebuilt into an angle text. Empty when the import would not read it as the angle
+// blank-separated form rebuilt into an angle text. Nothing when the import would not read it as the angle
 // the cell then shows: a form other than degrees "°", minutes "'" and seconds with their sign, parts that
 // the reader takes otherwise, or a bare number, which the import marks instead of showing.
-QString AngleAsCellShowsIt(QStringView typed, int field) {
-    QString text = IsLatitude(field) ? LatitudeText(typed) : LongitudeText(typed);
+std::optional<TypedAngle> AngleAsCellShowsIt(QStringView typed, int field) {
+    QString text = WithoutHemisphereLetters(typed, field);
     MergeAngleSigns(text);
     text = TrimBlanks(ReplaceAll(text, u"  ", u" ")).toString();
     if (!text.contains(kDegree)) {
@@ -126,26 +139,45 @@ QString AngleAsCellShowsIt(QStringView typed, int field) {
     const double shown = *degrees + *minutes / 60 + *seconds / 3600;
     const double read = GradInRad(text) * 180 / kPi;
     if (std::abs(read - shown) > 1e-9 || !WithinDegrees(read, field)) return {};
-    return text;
+    return TypedAngle{text, *degrees, *minutes, *seconds};
 }
 
-// The text the cell takes for a typed text, as the import would store it, or nothing when the import would
-// not read it as the cell's value or the value is no position near the Earth.
+// The angle text the import stores for the angle of a line in degrees and decimal minutes (DezMinInGrad):
+// whole degrees and minutes, seconds with five decimals. Fractions of the degrees or minutes go down into
+// the parts below them.
+QString DecimalMinutesAngleText(const TypedAngle& angle) {
+    double degrees = angle.degrees;
+    double minutes = angle.minutes;
+    double seconds = angle.seconds;
+    if (degrees != std::floor(degrees) || minutes != std::floor(minutes)) {
+        const double total = degrees * 3600 + minutes * 60 + seconds;
+        degrees = std::floor(total / 3600);
+        const double rest = total - degrees * 3600;
+        minutes = std::floor(rest / 60);
+        seconds = rest - minutes * 60;
+    }
+    return AngleText(degrees, minutes, seconds);
+}
+
+// The text the cell takes for a typed text without white space around it, as the import would store it,
+// or nothing when the import would not read it as the cell's value or the value is no position near the
+// Earth. The text given is the text the branch reads: nothing around a number that a field of the line
+// would not hold.
 std::optional<QString> TypedValue(const LoadedImport& import, int field, const QString& typed) {
     if (IsHeight(field)) {
         // Empty, the import takes the approximate height.
-        if (TrimBlanks(typed).isEmpty()) return typed;
+        if (typed.isEmpty()) return typed;
         const std::optional<double> height = StrictNumber(typed);
         if (!height || std::abs(*height) > kEditHeightBound) return std::nullopt;
         return typed;
     }
     if (IsAngleText(import, field)) {
-        QString angle = AngleAsCellShowsIt(typed, field);
-        if (angle.isEmpty()) return std::nullopt;
-        return angle;
+        const std::optional<TypedAngle> angle = AngleAsCellShowsIt(typed, field);
+        if (!angle) return std::nullopt;
+        return import.notation == 2 ? DecimalMinutesAngleText(*angle) : angle->text;
     }
     if (import.kind != 2) return StrictNumber(typed) ? std::optional<QString>(typed) : std::nullopt;
-    const QString angle = IsLatitude(field) ? LatitudeText(typed) : LongitudeText(typed);
+    const QString angle = WithoutHemisphereLetters(typed, field);
     // The sign behind the number, as the notation's files write it, is passed over as the import does.
     QStringView number = angle;
     if (import.notation == 1 && number.endsWith(kDegree)) number.chop(1);
@@ -252,42 +284,6 @@ std::array<QString, 3> LineCoordinates(const LoadedImport& import, const QString
 
 // --- reading the line again ---
 
-// The branches name a line they cannot read in message boxes and ask for a missing zone digit; for an
-// edit, such a line is refused with one message of its own instead.
-class QuietServices : public Services {
-  public:
-    explicit QuietServices(Services& outer) : outer_(outer) {}
-
-    bool Refused() const { return refused_; }
-
-    int MsgBox(const QString&, int buttons, const QString&) override {
-        refused_ = true;
-        return FirstButtonAnswer(buttons);
-    }
-    QString InputBox(const QString&, const QString&, const QString&) override {
-        refused_ = true;
-        return {};
-    }
-    bool ShowOpen(FileDialogState& dialog) override { return outer_.ShowOpen(dialog); }
-    bool ShowSave(FileDialogState& dialog) override { return outer_.ShowSave(dialog); }
-    int ShowPopupMenu(const std::vector<MenuEntry>& entries) override {
-        return outer_.ShowPopupMenu(entries);
-    }
-    bool OpenUrl(const QString& url) override { return outer_.OpenUrl(url); }
-    bool OpenDocument(const QString& path) override { return outer_.OpenDocument(path); }
-    ProcessResult RunAndWait(const QString& program, const QStringList& arguments,
-                             const QString& workingFolder, int timeoutMs) override {
-        return outer_.RunAndWait(program, arguments, workingFolder, timeoutMs);
-    }
-    void DoEvents() override { outer_.DoEvents(); }
-    void SetWaitCursor(bool on) override { outer_.SetWaitCursor(on); }
-    QDateTime Now() override { return outer_.Now(); }
-
-  private:
-    Services& outer_;
-    bool refused_ = false;
-};
-
 // The start system, zone digit, notation and geoid choice of the import, lent to the shared state for the
 // steps of the import that read them there; the state gets its own values back at the end.
 class LentImportChoices {
@@ -381,6 +377,8 @@ bool ReadCoordinatesAgain(MainWindowControls& controls, SharedState& state, cons
     fields.Split(line);
     const ImportLine importLine{line, QString(), fields, import.filterIndex};
     record.Clear();
+    // The branches name a line they cannot read in message boxes and ask for a missing zone digit; for an
+    // edit, such a line is refused with one message of its own instead.
     QuietServices quiet(CurrentServices());
     const ServicesScope scope(quiet);
     try {
@@ -404,9 +402,18 @@ bool ReadCoordinatesAgain(MainWindowControls& controls, SharedState& state, cons
     }
 }
 
-// Whether the branch found a position on the Earth: latitude and longitude within their ranges, the
-// projected coordinates given back by that position (an easting or northing beyond the projection's reach
-// gives a position that does not), and an ellipsoidal height within the bound.
+// Whether the typed value makes a position together with the record's other coordinates: projected
+// eastings and northings, and geocentric X, Y, Z. A typed angle or height is checked alone; coordinates not
+// typed stay as the import took them (an edit of the height beside a latitude of 95° that the import took
+// is an import of that corrected line), so a refusal never blames a typed value for them.
+bool MakesPositionWithTheOthers(const LoadedImport& import, int field) {
+    return import.kind == 1 || (import.kind == 0 && !IsHeight(field));
+}
+
+// Whether the branch found a position on the Earth from projected or geocentric coordinates: latitude and
+// longitude within their ranges, the projected coordinates given back by that position (an easting or
+// northing beyond the projection's reach gives a position that does not), and an ellipsoidal height within
+// the bound.
 bool IsPositionOnEarth(const LoadedImport& import, const EllipsoidDaten& a, const MeridianCoefficients& k,
                        const ImportRecord& record) {
     const double latitude = record.latitude * 180 / kPi;
@@ -414,9 +421,8 @@ bool IsPositionOnEarth(const LoadedImport& import, const EllipsoidDaten& a, cons
     if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::abs(latitude) > 90 ||
         std::abs(longitude) > 180)
         return false;
-    // Geocentric coordinates give the height; elsewhere it is the one read, checked as typed.
+    // Geocentric coordinates give the height; projected ones take the height read, checked as typed.
     if (import.kind == 1) return std::abs(Val(record.Text(kSHg))) <= kEditHeightBound;
-    if (import.kind != 0) return true;
     // Projected coordinates come back from their position to well within a metre wherever the projection
     // holds.
     constexpr double kRoundTrip = 1;
@@ -424,54 +430,6 @@ bool IsPositionOnEarth(const LoadedImport& import, const EllipsoidDaten& a, cons
                                                     a.E, k, a.M, a.EllipsKO, a.Zone);
     return std::abs(plane[0] - Val(record.Text(kSXe))) <= kRoundTrip &&
            std::abs(plane[1] - Val(record.Text(kSYe))) <= kRoundTrip;
-}
-
-// --- the undulation of one point ---
-
-// A table of its own in the temporary folder, removed with this object.
-class ScratchTable {
-  public:
-    explicit ScratchTable(const QString& folder) {
-        path_ = CreatePointDatabaseFile(folder, QStringLiteral("e_") + DatumZeitStempel(), database_);
-    }
-    ~ScratchTable() {
-        Attempt([&] { database_.Close(); });
-        Attempt([&] { db::DeleteDatabaseFile(path_); });
-    }
-    ScratchTable(const ScratchTable&) = delete;
-    ScratchTable& operator=(const ScratchTable&) = delete;
-    db::Database& Database() { return database_; }
-
-  private:
-    db::Database database_;
-    QString path_;
-};
-
-// The undulation at a stored position from the geoid tool (kNoUndulation when it gave none), asked as the
-// import asks it for every record.
-double UndulationAt(SharedState& state, std::string_view radBg, std::string_view radLg) {
-    ScratchTable scratch(state.TempVerzeichnis);
-    db::Database& database = scratch.Database();
-    database.CreateTable(kDaten, {QStringLiteral("radBg")});
-    database.AddField(kDaten, {QStringLiteral("radLg")});
-    database.AddField(kDaten, {QStringLiteral("Geoidundulation")});
-    {
-        db::TableAppend append =
-            database.AppendTo(kDaten, {QStringLiteral("radBg"), QStringLiteral("radLg")});
-        append.SetText(0, radBg);
-        append.SetText(1, radLg);
-        append.Append();
-    }
-    db::Recordset records = database.OpenTable(kDaten);
-    const bool toolRan =
-        BerechneGeoidundulation(state, records, u"radBg", u"radLg", u"Geoidundulation", state.GeoidApp);
-    double n = kNoUndulation;
-    if (toolRan) {
-        records.MoveFirst();
-        n = UndulationOfResult(records.Field(u"Geoidundulation").textOrEmpty());
-    }
-    records.Close();
-    return n;
 }
 
 // The height rules with the undulation the import would have found at the record's position: the stored
@@ -483,7 +441,7 @@ void CompleteHeights(SharedState& state, HeldWindowChoices& window, const QStrin
     double n = 0;
     if (moved) {
         window.Hold();
-        n = UndulationAt(state, record.Utf8(kRadBg), record.Utf8(kRadLg));
+        n = UndulationAt(state, record.Utf8(kRadBg), record.Utf8(kRadLg)).value_or(kNoUndulation);
     } else {
         n = UndulationOfResult(stored.value(kGeoidundulation));
     }
@@ -568,7 +526,8 @@ bool RebuildEditedRecord(MainWindowControls& controls, SharedState& state, std::
     }
     try {
         const QStringList stored = StoredValues(state.PunktDatenbank, rowid);
-        const std::optional<QString> value = TypedValue(import, field, text);
+        // White space of any kind around a pasted value (TAB, no-break spaces, line breaks) is no part of it.
+        const std::optional<QString> value = TypedValue(import, field, text.trimmed());
         if (!value) {
             error = Refusal(import, stored.value(kPunkt), field, text);
             return false;
@@ -581,7 +540,7 @@ bool RebuildEditedRecord(MainWindowControls& controls, SharedState& state, std::
         ImportRecord record;
         if (!ReadCoordinatesAgain(controls, state, k, LineCoordinates(import, stored, field, *value),
                                   record) ||
-            !IsPositionOnEarth(import, a, k, record)) {
+            (MakesPositionWithTheOthers(import, field) && !IsPositionOnEarth(import, a, k, record))) {
             error = Refusal(import, stored.value(kPunkt), field, text);
             return false;
         }

@@ -30,12 +30,16 @@ std::uint64_t InputFields(const LoadedImport& import);
 // height as read, an angle "°'""-Eingabeformat?" the position the import computed), read as the import
 // reads a line: the same branch and completion with the choices of the import (state.PunktImport), the
 // same height rules, with the undulation asked anew from the geoid tool when the position changed; the
-// window's choices stay unchanged meanwhile. The target fields are emptied; `id`, `Zeile`, Punkt and C
-// stay. All fields are written in one statement and committed: all change, or none. False, with nothing
-// stored and the message for the user in `error` (naming the point and the cell), when the import would
-// not read the text as that value, the value lies beyond a position on the Earth (latitude beyond ±90°,
-// longitude beyond ±180°, an easting or northing without such a position, a height beyond
-// kEditHeightBound), or the record cannot be written.
+// window's choices stay unchanged meanwhile. White space of any kind around `text` (blanks, TABs, no-break
+// spaces, line breaks, as a paste brings them) is dropped; the rest is what the branch reads. An angle
+// typed into a table of degrees and decimal minutes is stored as the import writes such an angle
+// (DezMinInGrad). The target fields are emptied; `id`, `Zeile`, Punkt and C stay. All fields are written
+// in one statement and committed: all change, or none. False, with nothing stored and the message for the
+// user in `error` (naming the point and the cell), when the import would not read the text as that value
+// (white space inside a number included), the value lies beyond a position on the Earth (latitude beyond
+// ±90°, longitude beyond ±180°, an easting or northing without such a position together with the other
+// one, X, Y, Z without one, a height beyond kEditHeightBound), or the record cannot be written. The
+// coordinates not typed are taken as the import took them, also where they lie off the Earth.
 bool RebuildEditedRecord(MainWindowControls& controls, SharedState& state, std::int64_t rowid, int field,
                          const QString& text, QString& error);
 

@@ -191,5 +191,27 @@ TEST(ServicesScope, InstallsAndRestoresNested) {
     EXPECT_EQ(CurrentServices().MsgBox("ohne Skript", vbYesNo), vbYes);
 }
 
+// Prompts stay with the quiet services and are noted; everything else reaches the services around them.
+TEST(QuietServices, PromptsAreRefusedAndTheRestPassesThrough) {
+    ScriptedServices outer;
+    QuietServices quiet(outer);
+    EXPECT_FALSE(quiet.Refused());
+    quiet.DoEvents();
+    EXPECT_EQ(
+        quiet.RunAndWait(QStringLiteral("tool"), {QStringLiteral("a")}, QStringLiteral("/d"), 5).exitCode, 0);
+    EXPECT_FALSE(quiet.Refused());
+    EXPECT_EQ(outer.doEventsCount, 1);
+    ASSERT_EQ(outer.processes.size(), 1u);
+    EXPECT_EQ(outer.processes[0].timeoutMs, 5);
+
+    EXPECT_EQ(quiet.MsgBox(QStringLiteral("Format ungültig!"), vbYesNoCancel), vbYes);
+    EXPECT_TRUE(quiet.Refused());
+    QuietServices asked(outer);
+    EXPECT_EQ(asked.InputBox(QStringLiteral("Zone?"), {}, QStringLiteral("33")), QString());
+    EXPECT_TRUE(asked.Refused());
+    EXPECT_TRUE(outer.messages.empty());
+    EXPECT_TRUE(outer.inputs.empty());
+}
+
 }  // namespace
 }  // namespace vermalto

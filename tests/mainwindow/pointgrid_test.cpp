@@ -125,12 +125,14 @@ class PointGrid : public StartedMainWindow {
         auto* editor = table->viewport()->findChild<QLineEdit*>();
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
-        // A TAB would leave the editor, and keys give no character beyond Latin-1: such a text comes pasted.
-        if (text.contains(u'\t') ||
-            std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xFF; }))
+        // A TAB or a line break would leave the editor, other white space may not come as keys, and keys give
+        // no character beyond Latin-1: such a text comes pasted.
+        if (std::any_of(text.begin(), text.end(),
+                        [](QChar c) { return (c.isSpace() && c != u' ') || c.unicode() > 0xFF; }))
             editor->insert(text);
         else
             QTest::keyClicks(editor, text);
+        ASSERT_EQ(editor->text(), text);
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed editor goes
@@ -382,6 +384,75 @@ TEST_F(PointGrid, EditsEqualAnImportOfTheCorrectedLines) {
          "1001 0 3800000.000 900000.000 5050000.000\r\n",
          {{"1001", "sYz", "900050"}},
          "1001 0 3800000.000 900050.000 5050000.000\r\n"},
+        // White space pasted around a value (TAB, no-break space, narrow no-break space, line breaks) is
+        // dropped, never read as a field of its own nor as no number.
+        {"white space around projected values",
+         {kEtrs89, kProjected},
+         "10 K 32500300 5600100 80.5\r\n11 K 32500300 5600100 80.5\r\n12 K 32500300 5600100 80.5\r\n"
+         "13 K 32500300 5600100 80.5\r\n",
+         {{"10", "sZe", "\t95.25"},
+          {"11", "sZe", "\u00A095.25"},
+          {"12", "sXe", "5600200\t"},
+          {"13", "sYe", "\u202F32500400\r\n"}},
+         "10 K 32500300 5600100 95.25\r\n11 K 32500300 5600100 95.25\r\n12 K 32500300 5600200 80.5\r\n"
+         "13 K 32500400 5600100 80.5\r\n"},
+        {"white space around decimal degrees",
+         {kEtrs89, kGeographic, kDecimalDegrees},
+         "10 K 52.1 13.2 100\r\n11 K 52.1 13.2 100\r\n12 K 52.1 13.2 100\r\n",
+         {{"10", "BgDez", "52.2\t"}, {"11", "BgDez", "\t52.2"}, {"12", "LgDez", "\n13.3\u00A0"}},
+         "10 K 52.2 13.2 100\r\n11 K 52.2 13.2 100\r\n12 K 52.1 13.3 100\r\n"},
+        {"white space around degrees, minutes and seconds",
+         {kEtrs89, kGeographic, kDegreesMinutesSeconds},
+         "1 0 52\xB0"
+         "06'00.00000\" 13\xB0"
+         "12'00.00000\" 100\r\n"
+         "2 0 52\xB0"
+         "06'00.00000\" 13\xB0"
+         "12'00.00000\" 100\r\n",
+         {{"1", "sBg", "\u00A052°30'15.5\"\u202F"}, {"2", "sLg", "\t13 15 00\r\n"}},
+         "1 0 52\xB0"
+         "30'15.5\" 13\xB0"
+         "12'00.00000\" 100\r\n"
+         "2 0 52\xB0"
+         "06'00.00000\" 13\xB0"
+         "15'00.000000\" 100\r\n"},
+        {"white space around geocentric values",
+         {kBessel, kGeocentric},
+         "1001 0 3800000.000 900000.000 5050000.000\r\n1002 0 3800000.000 900000.000 5050000.000\r\n"
+         "1003 0 3800000.000 900000.000 5050000.000\r\n",
+         {{"1001", "sXz", "3800050\r\n"},
+          {"1002", "sYz", "\u202F900050"},
+          {"1003", "sZz", "\t5050050\u00A0"}},
+         "1001 0 3800050 900000.000 5050000.000\r\n1002 0 3800000.000 900050 5050000.000\r\n"
+         "1003 0 3800000.000 900000.000 5050050\r\n"},
+        {"white space around decimal seconds and the ellipsoidal height",
+         {kWgs1984, kGeographic, kDecimalSeconds},
+         "1\t0\t187560''\t47520''\t100\r\n",
+         {{"1", "LgDezSek", "\u00A047530''\t"}, {"1", "sHg", "\r\n101.5\u202F"}},
+         "1\t0\t187560''\t47530''\t101.5\r\n"},
+        // The import took a latitude off the Earth: a new height, and a longitude typed beside it, are
+        // taken as an import of the corrected line takes them.
+        {"a height and a longitude beside a stored latitude off the Earth",
+         {kEtrs89, kGeographic, kDecimalDegrees},
+         "10 0 95.5 190.5 100\r\n",
+         {{"10", "sZe", "120"}, {"10", "LgDez", "13.2"}},
+         "10 0 95.5 13.2 120\r\n"},
+        // Blank-separated angles lose their hemisphere letters as the same angles written with "°" do, so
+        // a new height leaves them as they are.
+        {"blank-separated angles with hemisphere letters, a new height",
+         {kEtrs89, kGeographic, kDegreesMinutesSeconds},
+         "1\t0\t51 30 52.31N\t13 12 00E\t100\r\n",
+         {{"1", "sZe", "120"}},
+         "1\t0\t51\xB0"
+         "30'52.310000\"N\t13\xB0"
+         "12'00.000000\"E\t120\r\n"},
+        // Degrees and decimal minutes are read from the code field and the next one (the Varnel layout).
+        {"degrees and decimal minutes, angles typed with their signs",
+         {kEtrs89, kGeographic, kDecimalMinutes},
+         "1 5218.5 1336.2 x 100\r\n2 5218.5 1336.2 x 100\r\n",
+         {{"1", "sBg", "52°18'45\""}, {"2", "sLg", "13.5°"}},
+         "1 5218.75 1336.2 x 100\r\n2 5218.5 1330.0 x 100\r\n",
+         {{"1", "C", "5218.5"}}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -441,6 +512,12 @@ TEST_F(PointGrid, TextsThatAreNoValueAreRefused) {
         {dms, geographic, "sLg", "13°12'00\"x", "Länge-Long-E"},
         {decimal, decimalDegrees, "BgDez", "95", "Breite in °"},
         {decimal, decimalDegrees, "LgDez", "190.5", "Länge in °"},
+        // White space inside a number, as grouped digits or a paste that split it.
+        {projected, {}, "sXe", "5 600 200", "Hoch"},
+        {projected, {}, "sYe", "32\u202F500\u202F400", "Rechts"},
+        {projected, {}, "sZe", "95\t.25", "Höhe"},
+        {decimal, decimalDegrees, "BgDez", "52.\u00A02", "Breite in °"},
+        {dms, geographic, "sBg", "52\u00A030\u00A015", "Breite-Lat-N"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.text);
