@@ -98,15 +98,15 @@ bool CopyWithUtf8Repair(const QString& source, const QString& target, QString& f
 // A new, empty file of a unique name in the folder, readable by its owner only and held; "" when none can
 // be made.
 QString NewWorkingCopyPath(const QString& folder, QString& failure) {
-    QTemporaryFile file(folder + kImportWorkingCopyPrefix + QStringLiteral("XXXXXX"));
-    file.setAutoRemove(false);
-    // The user's file is not at fault: say where the copy could not be made.
-    const QString where = QStringLiteral("Arbeitskopie im Ordner ") + folder + QStringLiteral(": ");
     // Without a folder the copy would go to the current folder.
     if (folder.isEmpty()) {
         failure = QStringLiteral("Arbeitskopie: kein temporärer Ordner");
         return {};
     }
+    QTemporaryFile file(folder + kImportWorkingCopyPrefix + QStringLiteral("XXXXXX"));
+    file.setAutoRemove(false);
+    // The user's file is not at fault: say where the copy could not be made.
+    const QString where = QStringLiteral("Arbeitskopie im Ordner ") + folder + QStringLiteral(": ");
     if (!file.open()) {
         failure = where + file.errorString();
         return {};

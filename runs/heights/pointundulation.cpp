@@ -36,7 +36,7 @@ class ScratchTable {
 }  // namespace
 
 std::optional<double> UndulationAt(SharedState& state, std::string_view radBg, std::string_view radLg) {
-    ScratchTable scratch(state.TempVerzeichnis);
+    ScratchTable scratch(RequireTempFolder(state));
     db::Database& database = scratch.Database();
     database.CreateTable(kDaten, {QStringLiteral("radBg")});
     database.AddField(kDaten, {QStringLiteral("radLg")});
