@@ -87,6 +87,7 @@ struct ProcessResult {
     int exitCode = -1;      // the exit code when it ended normally, -1 after a crash, a stop or no start
     bool timedOut = false;  // true: it was still running at the time limit and has been stopped (killed)
     QString failure;        // why it could not be started, as the system says it (may be empty)
+    QString errorLine;      // the last line it wrote to its error output, trimmed; empty when it wrote none
 
     // A program that was started and stopped at its time limit.
     static ProcessResult TimedOut() { return {true, -1, true}; }

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace vermalto {
 
@@ -71,6 +72,16 @@ inline constexpr std::array<DatenField, 40> kDatenFields = {{
     {u"id", dbLong},
     {u"Zeile", dbMemo},
 }};
+
+// The text that marks a height or undulation whose computation failed, as text and as the stored bytes.
+inline const QString kFehler = QStringLiteral("Fehler");
+inline constexpr std::string_view kFehlerUtf8 = "Fehler";
+
+// True when a stored text (its UTF-8 bytes) is kFehler. A value computed from such a height fails as well:
+// it is never computed from the 0 that the leading-number reader makes of the text.
+inline bool IsFehler(std::string_view text) {
+    return text == kFehlerUtf8;
+}
 
 // The names of the 40 fields of table "Daten" in their order.
 QStringList DatenFieldNames();

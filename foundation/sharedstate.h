@@ -6,6 +6,7 @@
 #include "base/decimalsep.h"
 #include "foundation/busy.h"
 #include "foundation/ellipsoidrecord.h"
+#include "foundation/messagesonce.h"
 #include "platform/db/database.h"
 
 #include <QString>
@@ -91,6 +92,8 @@ struct SharedState {
     // GeoidBereit, so a height step can renew a copy that another instance sharing the folder replaced.
     QString GeoidName;
     bool GeoidBereit = false;
+    // The failures of the geoid tool and its files said during the running command, each said once.
+    MessagesOnce geoidFailures;
 
     // --- import and export ---
     QString ImportDatei;

@@ -174,6 +174,7 @@ bool FormLumetra::RunCommand(const std::function<void()>& command) {
             statusBar.ClearNotice(kExportColumnsPanel);
         }
     } reset{busy_, controls_.xpStatusBar1};
+    const MessagesOnce::Command geoidFailuresOnce(state_.geoidFailures);
     command();
     return true;
 }

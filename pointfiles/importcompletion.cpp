@@ -20,7 +20,6 @@ namespace {
 using namespace daten;
 
 const QString kDaten = QStringLiteral("Daten");
-const QString kFehler = QStringLiteral("Fehler");
 const QString kWgs1984 = QStringLiteral("WGS1984");
 
 QString Metres(double value) {

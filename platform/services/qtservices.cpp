@@ -1,5 +1,7 @@
 #include "platform/services/qtservices.h"
 
+#include "base/process.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
@@ -14,7 +16,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -244,22 +245,7 @@ bool QtServices::OpenDocument(const QString& path) {
 
 ProcessResult QtServices::RunAndWait(const QString& program, const QStringList& arguments,
                                      const QString& workingFolder, int timeoutMs) {
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    if (!workingFolder.isEmpty()) process.setWorkingDirectory(workingFolder);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start();
-    if (!process.waitForStarted(-1)) return {false, -1, false, process.errorString()};
-    const int limit = timeoutMs < 0 ? -1 : timeoutMs;
-    if (!process.waitForFinished(limit) && process.state() != QProcess::NotRunning) {
-        // Past its time limit: stop it for good, so that it writes nothing more.
-        process.kill();
-        process.waitForFinished(-1);
-        return ProcessResult::TimedOut();
-    }
-    if (process.exitStatus() != QProcess::NormalExit) return {true, -1};
-    return {true, process.exitCode()};
+    return RunProgramAndWait(program, arguments, workingFolder, timeoutMs);
 }
 
 void QtServices::DoEvents() {

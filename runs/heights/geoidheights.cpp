@@ -5,6 +5,7 @@
 #include "base/services.h"
 #include "base/text.h"
 #include "foundation/busy.h"
+#include "foundation/pointdb.h"
 #include "runs/heights/geoidtool.h"
 #include "runs/targetsystem.h"
 
@@ -18,7 +19,6 @@ namespace vermalto {
 namespace {
 
 const QString kTitel = QStringLiteral("Vermalto");
-const QString kFehler = QStringLiteral("Fehler");
 const QString kDaten = QStringLiteral("Daten");
 
 // Stores text(i) in the field of every record, in the recordset's order. A failure at a record is reported
@@ -38,7 +38,7 @@ bool StoreInEveryRecord(SharedState& state, db::Recordset& records, QStringView 
         }
         return true;
     } catch (const std::exception& failure) {
-        Attempt([&] { CurrentServices().MsgBox(PointFailureMessage(records, failure), vbCritical, kTitel); });
+        Attempt([&] { SayGeoidFailure(state, PointFailureMessage(records, failure), vbCritical); });
         return false;
     }
 }
@@ -61,20 +61,24 @@ void ConvertHeights(MainWindowControls& c, SharedState& state) {
     if (count > 0) records.MoveFirst();
     db::TableWalk walk =
         records.Walk({QStringLiteral("sZe")}, {QStringLiteral("Geoidundulation"), QStringLiteral("sZeZiel")});
-    const std::string_view fehler = "Fehler";
     for (std::int32_t i = 1; i <= count; ++i) {
         ZeigeFortschritt(state.progress, i, 0, count, true,
                          QStringLiteral(" Zeilen, Geoidundulation zuordnen..."));
         if (!walk.Next()) throw Error::NoCurrentRecord();
         const double n = ok ? UndulationOfLine(tool.NextLine()) : kGeoidKeinWertZahl;
         if (n == kGeoidKeinWertZahl) {
-            walk.SetText(kTargetHeight, fehler);
-            walk.SetText(kUndulation, fehler);
+            walk.SetText(kTargetHeight, kFehlerUtf8);
+            walk.SetText(kUndulation, kFehlerUtf8);
         } else {
-            const double start = Val(walk.Utf8(0));
-            const double target = c.chkUndulationMinus.Value() == 1 ? start - n : start + n;
             walk.SetText(kUndulation, FixedTextOf(n, 4).text());
-            walk.SetText(kTargetHeight, FixedTextOf(target, 4).text());
+            const std::string_view startHeight = walk.Utf8(0);
+            if (IsFehler(startHeight)) {
+                walk.SetText(kTargetHeight, kFehlerUtf8);  // no target height from a start height that failed
+            } else {
+                const double start = Val(startHeight);
+                const double target = c.chkUndulationMinus.Value() == 1 ? start - n : start + n;
+                walk.SetText(kTargetHeight, FixedTextOf(target, 4).text());
+            }
         }
         walk.Update();
     }

@@ -52,7 +52,8 @@ bool BerechneGeoidundulation(SharedState& state, db::Recordset& records, QString
 //   "Ziel-K0: <EllipsKO>m  " of EllipsoidDatenB; the tool runs over table "Daten" (state.PunktRecordset)
 //   as BerechneGeoidundulation runs it, with state.GeoidApp; then every record gets, from its own
 //   OUTPUT.USR line, Geoidundulation := N ("0.0000") and sZeZiel := the leading number of sZe + N, or - N
-//   while chkUndulationMinus is ticked (read for every record), "0.0000". A record whose N is 999999 (no
+//   while chkUndulationMinus is ticked (read for every record), "0.0000"; a start height "Fehler" gives
+//   the undulation and sZeZiel "Fehler", never a height computed from 0. A record whose N is 999999 (no
 //   value, also for a record without its own line) or whose line does not begin with a number
 //   (UndulationOfLine), and every record of a run whose tool did not give a usable OUTPUT.USR, gets
 //   "Fehler" in both fields; a failure of the tool itself has shown its message. Then the grid is redrawn,

@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,6 +81,15 @@ bool RemoveIfPresent(const QString& path, QString* reason = nullptr) {
     return false;
 }
 
+// The cause of a failed run followed by the tool's own reason, the last line of its error output, when it
+// wrote one: "<cause>: <line>".
+QString WithToolReason(const QString& cause, const ProcessResult& result) {
+    if (result.errorLine.isEmpty()) return cause;
+    QString reason = result.errorLine;
+    if (reason.endsWith(u'.')) reason.chop(1);  // the message goes on with "! Abbruch!"
+    return cause + QStringLiteral(": ") + reason;
+}
+
 }  // namespace
 
 bool IsPlainFileName(QStringView name) {
@@ -103,11 +113,15 @@ QString FindDataFile(const QString& folder, const QString& name) {
 
 GeoidFolderLock::GeoidFolderLock(const QString& folder, ProgressDisplay& progress) {
     const QByteArray path = QFile::encodeName(folder + kGeoidLockFile);
-    fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // A link put in the lock file's place is never followed: it could lead anywhere.
+    fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     int error = errno;
-    if (fd_ < 0) fd_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC);  // a lock file made by another user
+    if (fd_ < 0) fd_ = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);  // made by another user
     if (fd_ < 0) {
-        failure_ = {folder + kGeoidLockFile, QStringLiteral("angelegt"), SystemReason(error)};
+        struct stat entry {};
+        const bool present = ::lstat(path.constData(), &entry) == 0;
+        failure_ = {folder + kGeoidLockFile,
+                    present ? QStringLiteral("geöffnet") : QStringLiteral("angelegt"), SystemReason(error)};
         return;
     }
 
@@ -172,6 +186,15 @@ bool WriteGeoidGridCopy(const QString& modelPath, const QString& target, bool on
         return false;
     }
     return copy.commit() || fail(target, writing, copy);
+}
+
+QString FileStepText(const FileStepFailure& failure) {
+    return QStringLiteral("Die Datei '") + failure.path + QStringLiteral("' kann nicht ") + failure.action +
+           QStringLiteral(" werden: ") + failure.reason + u'.';
+}
+
+void SayGeoidFailure(SharedState& state, const QString& text, int icon) {
+    if (state.geoidFailures.First(text)) CurrentServices().MsgBox(text, icon, kTitel);
 }
 
 QString PointFailureMessage(const db::Recordset& records, const std::exception& failure) {
@@ -244,45 +267,51 @@ GeoidToolRun::Outcome GeoidToolRun::Run(db::Recordset& records, QStringView lati
                                                               QDir(folder_).absolutePath(), limit);
     if (result.timedOut) {
         return Refuse(Outcome::Unusable, tool,
-                      QStringLiteral("hat nicht innerhalb von ") + NumText(limit / 1000.0) +
-                          QStringLiteral(" Sekunden geantwortet"));
+                      WithToolReason(QStringLiteral("hat nicht innerhalb von ") + NumText(limit / 1000.0) +
+                                         QStringLiteral(" Sekunden geantwortet"),
+                                     result));
     }
     if (!result.started) {
         QString cause = QStringLiteral("kann nicht gestartet werden");
         if (!result.failure.isEmpty()) cause += QStringLiteral(": ") + result.failure;
         return Refuse(Outcome::NotStarted, tool, cause);
     }
-    if (result.exitCode < 0) return Refuse(Outcome::Unusable, tool, QStringLiteral("ist abgestürzt"));
+    if (result.exitCode < 0)
+        return Refuse(Outcome::Unusable, tool, WithToolReason(QStringLiteral("ist abgestürzt"), result));
     if (result.exitCode > 0) {
         return Refuse(Outcome::Unusable, tool,
-                      QStringLiteral("hat mit dem Fehlercode ") + QString::number(result.exitCode) +
-                          QStringLiteral(" geendet"));
+                      WithToolReason(QStringLiteral("hat mit dem Fehlercode ") +
+                                         QString::number(result.exitCode) + QStringLiteral(" geendet"),
+                                     result));
     }
 
     const QString outputPath = folder_ + kOutputUsr;
     output_ = std::make_unique<QFile>(outputPath);
     if (!QFileInfo(outputPath).isFile() || !output_->open(QIODevice::ReadOnly)) {
         output_.reset();
-        return Refuse(Outcome::NoOutput, tool,
-                      QStringLiteral("hat keine Datei ") + kOutputUsr + QStringLiteral(" geschrieben"));
+        return Refuse(
+            Outcome::NoOutput, tool,
+            WithToolReason(QStringLiteral("hat keine Datei ") + kOutputUsr + QStringLiteral(" geschrieben"),
+                           result));
     }
     lines_ = std::make_unique<ChunkedLineReader>(*output_);
     return Outcome::Output;
 }
 
 GeoidToolRun::Outcome GeoidToolRun::Refuse(Outcome outcome, const QString& tool, const QString& cause) {
-    CurrentServices().MsgBox(QStringLiteral("Das Geoidprogramm '") + tool + QStringLiteral("' ") + cause +
-                                 QStringLiteral("! Abbruch!"),
-                             vbCritical, kTitel);
+    SayGeoidFailure(state_,
+                    QStringLiteral("Das Geoidprogramm '") + tool + QStringLiteral("' ") + cause +
+                        QStringLiteral("! Abbruch!"),
+                    vbCritical);
     return outcome;
 }
 
 GeoidToolRun::Outcome GeoidToolRun::RefuseFile(const FileStepFailure& failure) {
-    CurrentServices().MsgBox(QStringLiteral("Die Datei '") + failure.path + QStringLiteral("' kann nicht ") +
-                                 failure.action + QStringLiteral(" werden: ") + failure.reason +
-                                 QStringLiteral(". Das Geoidprogramm wird nicht gestartet, die Höhen lauten "
-                                                "\"Fehler\"."),
-                             vbExclamation, kTitel);
+    SayGeoidFailure(
+        state_,
+        FileStepText(failure) +
+            QStringLiteral(" Das Geoidprogramm wird nicht gestartet, die Höhen lauten \"Fehler\"."),
+        vbExclamation);
     return Outcome::Failed;
 }
 
@@ -320,7 +349,7 @@ bool GeoidToolRun::WriteInput(db::Recordset& records, QStringView latitudeField,
             }
         }
     } catch (const std::exception& failure) {
-        CurrentServices().MsgBox(PointFailureMessage(records, failure), vbCritical, kTitel);
+        SayGeoidFailure(state_, PointFailureMessage(records, failure), vbCritical);
         return false;
     }
     return WriteAll(input, buffer) || fail();

@@ -42,6 +42,13 @@ struct FileStepFailure {
     QString reason;
 };
 
+// "Die Datei '<path>' kann nicht <action> werden: <reason>."
+QString FileStepText(const FileStepFailure& failure);
+
+// Shows a failure of the geoid tool or of its files (title "Vermalto") unless the running command has
+// already shown the same text (SharedState::geoidFailures): an import asks the tool twice.
+void SayGeoidFailure(SharedState& state, const QString& text, int icon);
+
 // True when the name is a bare file name: not empty, not "." or "..", and without "/" or "\".
 bool IsPlainFileName(QStringView name);
 
@@ -123,14 +130,16 @@ class ChunkedLineReader {
 class GeoidToolRun {
   public:
     // Failed has shown one warning (exclamation icon, title "Vermalto") that names the file and the system's
-    // reason: "Die Datei '<path>' kann nicht <gelöscht|angelegt|gesperrt|gelesen|geschrieben> werden:
-    // <reason>. Das Geoidprogramm wird nicht gestartet, die Höhen lauten "Fehler"." (a failure at a record
-    // shows its own message instead). Every other outcome but Output has shown one message that names the
-    // tool and the cause:
+    // reason: "Die Datei '<path>' kann nicht <gelöscht|angelegt|geöffnet|gesperrt|gelesen|geschrieben>
+    // werden: <reason>. Das Geoidprogramm wird nicht gestartet, die Höhen lauten "Fehler"." (a failure at a
+    // record shows its own message instead). Every other outcome but Output has shown one message that
+    // names the tool and the cause:
     // "Das Geoidprogramm '<path>' " followed by "fehlt! Abbruch!", "kann nicht gestartet werden[: <the
-    // system's reason>]! Abbruch!", "hat keine Datei OUTPUT.USR geschrieben! Abbruch!", "ist abgestürzt!
-    // Abbruch!", "hat mit dem Fehlercode <code> geendet! Abbruch!" or "hat nicht innerhalb von <seconds>
-    // Sekunden geantwortet! Abbruch!"; critical icon, title "Vermalto".
+    // system's reason>]! Abbruch!", "hat keine Datei OUTPUT.USR geschrieben[: <tool's reason>]! Abbruch!",
+    // "ist abgestürzt[: <tool's reason>]! Abbruch!", "hat mit dem Fehlercode <code> geendet[: <tool's
+    // reason>]! Abbruch!" or "hat nicht innerhalb von <seconds> Sekunden geantwortet[: <tool's reason>]!
+    // Abbruch!", the tool's reason being the last line of its error output without a closing full stop;
+    // critical icon, title "Vermalto". Each message goes through SayGeoidFailure: a command says it once.
     enum class Outcome {
         Output,      // the tool ran and OUTPUT.USR came back: read it with NextLine
         NoTool,      // the tool's program file is not in the data folder; it did not run

@@ -95,15 +95,17 @@ bool PrepareGeoidModel(MainWindowControls& c, SharedState& state, int row) {
 
     QString target = FindDataFile(folder, gridName);
     if (target.isEmpty()) target = folder + gridName;
+    FileStepFailure failure;
     bool written = false;
     {
         const GeoidFolderLock lock(folder, state.progress);
-        written = lock.Held() && WriteGeoidGridCopy(model, target, false);
+        if (lock.Held()) {
+            written = WriteGeoidGridCopy(model, target, false, &failure);
+        } else {
+            failure = lock.Failure();
+        }
     }
-    if (!written) {
-        return Decline(state, QStringLiteral("Die Geoidfelddatei '") + target +
-                                  QStringLiteral("' kann nicht geschrieben werden! Abbruch!"));
-    }
+    if (!written) return Decline(state, FileStepText(failure) + QStringLiteral(" Abbruch!"));
     state.GeoidName = gridName;
     state.GeoidBereit = true;
     return true;

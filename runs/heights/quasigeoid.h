@@ -26,8 +26,9 @@ namespace vermalto {
 //   a folder part;
 // - "Der Geoid-Name '<name>' würde die Programmdatei '<DatenVerzeichnis><name>' überschreiben! Abbruch!":
 //   the name is one of ProgramDataFileNames (ignoring case), such as the tool "ondrel.exe" itself;
-// - "Die Geoidfelddatei '<target path>' kann nicht geschrieben werden! Abbruch!": the copy failed; a file
-//   that was there stays as it was.
+// - "Die Datei '<path>' kann nicht <angelegt|geöffnet|gesperrt|gelesen|geschrieben> werden: <reason>.
+//   Abbruch!": the data folder's geoid lock file (never followed through a link), the model file or the
+//   grid copy failed, with the system's reason; a copy that was there stays as it was.
 bool PrepareGeoidModel(MainWindowControls& controls, SharedState& state, int row);
 
 // The choice handler of cmbGeoidmodell. GeoidBereit := false and chkUndulationMinus enabled; then for an

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "foundation/busy.h"
 #include "foundation/dao.h"
+#include "foundation/pointdb.h"
 #include "geodesy/angles.h"
 #include "geodesy/geocentric.h"
 #include "geodesy/systemlookup.h"
@@ -229,13 +230,21 @@ class PointWalk {
         RadInGradUtf8(lambda * kPi / 180, angle_);
         walk.SetText(kSLgZiel, angle_);
 
-        const double h = Val(walk.Utf8(kSZe));
+        const bool heightFailed = IsFehler(walk.Utf8(kSZe));
+        const double h = heightFailed ? 0 : Val(walk.Utf8(kSZe));
         const NumberText height = FixedTextOf(h, 4);
-        Put(walk, kSHgZiel, height);
-        const GeoPoint xyz = EllToGeoZent(radFi.value(), radLambda.value(), h, target_.a, target_.e);
-        Put(walk, kSXzZiel, FixedTextOf(xyz[0], 5));
-        Put(walk, kSYzZiel, FixedTextOf(xyz[1], 5));
-        Put(walk, kSZzZiel, FixedTextOf(xyz[2], 5));
+        if (heightFailed) {
+            // A start height that failed gives no target height and no geocentric position, which needs one.
+            walk.SetText(kSHgZiel, kFehlerUtf8);
+            for (const TargetField f : {kSXzZiel, kSYzZiel, kSZzZiel})
+                walk.SetText(f, std::string_view());
+        } else {
+            Put(walk, kSHgZiel, height);
+            const GeoPoint xyz = EllToGeoZent(radFi.value(), radLambda.value(), h, target_.a, target_.e);
+            Put(walk, kSXzZiel, FixedTextOf(xyz[0], 5));
+            Put(walk, kSYzZiel, FixedTextOf(xyz[1], 5));
+            Put(walk, kSZzZiel, FixedTextOf(xyz[2], 5));
+        }
 
         EllipsoidDaten& b = state_.EllipsoidDatenB;
         const TargetPlane plane = ToTargetPlane(target_, longitude, radFi.value(), radLambda.value());
@@ -243,7 +252,11 @@ class PointWalk {
         b.EllipsKO = plane.ellipsKO;
         Put(walk, kSXeZiel, plane.northing);
         Put(walk, kSYeZiel, plane.easting);
-        Put(walk, kSZeZiel, height);
+        if (heightFailed) {
+            walk.SetText(kSZeZiel, kFehlerUtf8);
+        } else {
+            Put(walk, kSZeZiel, height);
+        }
         if (i == 1) ShowTargetPanels(c_, b);
         walk.SetText(kGeoidundulation, std::string_view());
     }

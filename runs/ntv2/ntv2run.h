@@ -23,7 +23,8 @@ namespace vermalto {
 // interpolation of the point succeeded. Inside: BgDezZiel, LgDezZiel [decimal degrees], BgDezSekZiel,
 // LgDezSekZiel [arc seconds], radBgZiel, radLgZiel [rad] as plain number text, sBgZiel, sLgZiel as angle
 // texts, sHgZiel and sZeZiel the start height (leading number of sZe, "0.0000"), sXzZiel, sYzZiel, sZzZiel
-// on the target ellipsoid ("0.00000"), sXeZiel, sYeZiel projected in the zone of the point's own target
+// on the target ellipsoid ("0.00000"; a start height "Fehler" gives "Fehler" in sHgZiel and sZeZiel and the
+// empty text in these three), sXeZiel, sYeZiel projected in the zone of the point's own target
 // longitude ("0.0000"; a "WGS1984" target's easting with the UTM zone digit), Geoidundulation empty.
 // Outside: all sixteen fields empty. No other field is written by the walk; the zone change at its end
 // writes Zone, EllipsKO, sXeZiel and sYeZiel of the target side. Panels 6 to 8 of xpStatusBar1 show the

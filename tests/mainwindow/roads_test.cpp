@@ -59,6 +59,7 @@ using testing::WriteBytes;
 // The transformation types and directions of the main window.
 constexpr int kTypeSevenParameter = 1;
 constexpr int kTypeNTv2 = 2;
+constexpr int kTypeHeightOnly = 3;
 constexpr int kForward = 0;
 constexpr int kBackward = 1;
 
@@ -131,6 +132,16 @@ class Roads : public MainWindow {
     QString workingCopy;
     bool workingCopyExisted = false;
 };
+
+// Points P1, P2, ... in ETRS89 UTM zone 32 as the user's file lists them ("<name> <code> <easting> <northing>
+// <height>"), in whole metres.
+QByteArray ProjectedPoints(int count) {
+    QByteArray file;
+    for (int i = 1; i <= count; ++i)
+        file += 'P' + QByteArray::number(i) + " 0 " + QByteArray::number(32500000 + 10 * i) + ' ' +
+                QByteArray::number(5600000 + 10 * i) + " 100\r\n";
+    return file;
+}
 
 // An Orve track: its header and two positions; the file name gives date, start time and track.
 const QByteArray kOrveTrack =
@@ -522,6 +533,124 @@ TEST_F(Roads, AModelChosenInTheStartDataDialogServesTheRuns) {
     }
 }
 
+// A height whose computation failed stays "Fehler" through every later step that reads it, beside a point
+// whose height is a number: the import's own undulation step finds none for point 1 and one for point 2,
+// then the import road's height step, "nur Höhe", the NTv2 run without and with the model and the
+// seven-parameter run with it each run with the shipped tool and grid.
+TEST_F(Roads, AHeightThatFailedNeverComesBackAsANumber) {
+    int toolRuns = 0;
+    services.processHandler = [&toolRuns](const ScriptedServices::ProcessCall& call) {
+        if (++toolRuns > 1) return testing::RunForReal(call);
+        WriteBytes(call.workingFolder + QStringLiteral("/OUTPUT.USR"),
+                   "999999.000  50.550000   9.000000\r\n    47.793  50.550000   9.001000\r\n");
+        return ProcessResult{true, 0};
+    };
+    Start();
+    MainWindowControls& c = form->Controls();
+    Import(UserFile(QStringLiteral("punkte.txt"),
+                    "1 0 32500123.4 5600123.7 120.3\r\n2 0 32500223.4 5600223.7 120.3\r\n"),
+           kFormatGeografAll, {kEtrs89, kProjected, kDegreesMinutesSeconds, 1});
+    ASSERT_EQ(c.GridKooDb.RowCount(), 2);
+    EXPECT_EQ(Messages(), "");
+
+    const QString kNTv2Entry = QStringLiteral("DHDN90 BeTA2007");
+    const struct {
+        const char* name;
+        int type;  // 0: the import road's own height step
+        int direction;
+        QString entry;
+        int model;
+    } steps[] = {
+        {"the import's height step", 0, kForward, {}, 1},
+        {"nur Höhe", kTypeHeightOnly, kForward, {}, 1},
+        {"NTv2 without a model", kTypeNTv2, kBackward, kNTv2Entry, 0},
+        {"NTv2 with the model", kTypeNTv2, kBackward, kNTv2Entry, 1},
+        {"seven-parameter with the model", kTypeSevenParameter, kForward,
+         QStringLiteral("ETRS89 > DHDN Deutschland (EPSG 1776)"), 1},
+    };
+    const QStringList fields = {"sZe",     "sZeZiel", "sHgZiel", "sXzZiel",
+                                "sYzZiel", "sZzZiel", "sYeZiel", "Geoidundulation"};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.type != 0) {
+            c.AuswahlTrafoTyp.Select(step.type);
+            c.AuswahlTrafoRichtung.Select(step.direction);
+            if (!step.entry.isEmpty())
+                c.ComboTrafoPara.SetListIndex(static_cast<int>(c.ComboTrafoPara.Items().indexOf(step.entry)));
+            c.cmbGeoidmodell.SetListIndex(step.model);
+            services.ClearRecord();
+            ASSERT_TRUE(c.cmdTrafoStart.Enabled());
+            c.cmdTrafoStart.Click();
+            EXPECT_EQ(Messages(), "");
+        }
+        const std::vector<Record> r = Records(fields);
+        ASSERT_EQ(r.size(), 2u);
+        const bool ntv2 = step.type == kTypeNTv2;
+        const bool model = step.model > 0;
+
+        // Point 1: no target height, and no geocentric target where the run needs the height for it.
+        EXPECT_EQ(r[0].value("sZe"), "Fehler");
+        EXPECT_EQ(r[0].value("sZeZiel"), "Fehler");
+        if (ntv2) {
+            EXPECT_EQ(r[0].value("sHgZiel"), "Fehler");
+            for (const char* field : {"sXzZiel", "sYzZiel", "sZzZiel"})
+                EXPECT_EQ(r[0].value(QString::fromLatin1(field)), "") << field;
+        }
+        if (step.type == kTypeNTv2 || step.type == kTypeSevenParameter) {
+            EXPECT_GT(CDbl(r[0].value("sYeZiel")), 3000000);  // the horizontal target as before
+        }
+        if (model) {
+            EXPECT_NEAR(CDbl(r[0].value("Geoidundulation")), 47.8, 1);
+        }
+
+        // Point 2: its numbers as before.
+        EXPECT_EQ(r[1].value("sZe"), "120.3000");
+        const double n = model ? CDbl(r[1].value("Geoidundulation")) : 0;
+        if (model) {
+            EXPECT_NEAR(n, 47.8, 1);
+        }
+        if (model || ntv2) {
+            EXPECT_EQ(r[1].value("sZeZiel"), FormatFixed(120.3 + n, 4));
+        }
+        if (ntv2) {
+            EXPECT_EQ(r[1].value("sHgZiel"), "120.3000");
+        }
+        EXPECT_FALSE(r[1].value("sZeZiel").isEmpty());
+    }
+}
+
+// A geoid tool that cannot run is said once per command with its own reason, though an import asks it
+// twice; the next command says it again.
+TEST_F(Roads, AGeoidFailureIsSaidOncePerCommand) {
+    services.processHandler = [](const ScriptedServices::ProcessCall&) {
+        ProcessResult failed{true, 1};
+        failed.errorLine = QStringLiteral("ondrel: OUTPUT.USR kann nicht angelegt werden.");
+        return failed;
+    };
+    Start();
+    MainWindowControls& c = form->Controls();
+    Import(UserFile(QStringLiteral("punkte.txt"), ProjectedPoints(2)), kFormatGeografAll,
+           {kEtrs89, kProjected, kDegreesMinutesSeconds, 1});
+    ASSERT_EQ(c.GridKooDb.RowCount(), 2);
+    const QString said = QStringLiteral("Das Geoidprogramm '") + form->State().DatenVerzeichnis +
+                         form->State().GeoidApp +
+                         QStringLiteral(
+                             "' hat mit dem Fehlercode 1 geendet: ondrel: OUTPUT.USR kann nicht "
+                             "angelegt werden! Abbruch!");
+    EXPECT_EQ(services.processes.size(), 2u);
+    EXPECT_EQ(services.MessageTexts(), QStringList{said});
+
+    c.AuswahlTrafoTyp.Select(kTypeHeightOnly);
+    c.cmbGeoidmodell.SetListIndex(1);
+    services.ClearRecord();
+    c.cmdTrafoStart.Click();
+    EXPECT_EQ(services.MessageTexts(), QStringList{said});
+    for (const Record& record : Records({QStringLiteral("sZe"), QStringLiteral("sZeZiel")})) {
+        EXPECT_EQ(record.value(QStringLiteral("sZe")), "Fehler");
+        EXPECT_EQ(record.value(QStringLiteral("sZeZiel")), "Fehler");
+    }
+}
+
 // NTv2 grid production from the window: the node generation of the NTv2 menu enters the import road inside
 // its own command (the open dialog with the PCBLH format preselected, answered with the node file; start
 // data RD83 geographic), a shipped seven-parameter set runs backwards, the menu's grid output writes
@@ -741,16 +870,6 @@ TEST_F(Roads, EveryFileInTheTemporaryFolderIsReadableByItsOwnerOnly) {
     EXPECT_EQ(Mode(data + QStringLiteral("BETA2007.mdb")) & 0044, Mode(grid) & 0044);
 }
 
-// Points P1, P2, ... in ETRS89 UTM zone 32 as the user's file lists them ("<name> <code> <easting> <northing>
-// <height>"), in whole metres.
-QByteArray ProjectedPoints(int count) {
-    QByteArray file;
-    for (int i = 1; i <= count; ++i)
-        file += 'P' + QByteArray::number(i) + " 0 " + QByteArray::number(32500000 + 10 * i) + ' ' +
-                QByteArray::number(5600000 + 10 * i) + " 100\r\n";
-    return file;
-}
-
 // Whether a message names the failed write of a full disk, as the engine words it.
 bool NamesTheFullDisk(const QString& message) {
     return message.contains(QStringLiteral("disk I/O error")) ||
@@ -782,7 +901,6 @@ TEST_F(Roads, CommandsOnAFullDiskEndInTheirFailureMessage) {
     };
     const QString kSevenParameterSet = QStringLiteral("ETRS89 > DHDN Deutschland (EPSG 1776)");
     const QString kNTv2Entry = QStringLiteral("DHDN90 BeTA2007");
-    constexpr int kTypeHeightOnly = 3;
     const struct {
         const char* name;
         std::function<void(MainWindowControls&)> prepare;  // while there is room

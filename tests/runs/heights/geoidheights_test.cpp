@@ -243,6 +243,18 @@ TEST_F(GeoidHeights, ConvertsEveryRecordFromItsOwnLine) {
                    {kFehler, kFehler},
                    {kFehler, kFehler},
                    {QStringLiteral("-1.6000"), QStringLiteral("102.1000")}});
+
+    // A start height that failed (an import without undulation) gives no target height, in either sense;
+    // its undulation is stored.
+    state.PunktDatenbank.Execute(QStringLiteral("UPDATE Daten SET sZe = 'Fehler' WHERE id = 1"));
+    for (const int minus : {0, 1}) {
+        c.chkUndulationMinus.SetValue(minus);
+        UmrechnungHoehe(c, state);
+        EXPECT_TRUE(services.messages.empty()) << services.MessageTexts().join(u'|').toStdString();
+        EXPECT_EQ(table.Text(1, u"Geoidundulation"), QStringLiteral("-0.7000"));
+        EXPECT_EQ(table.Text(1, u"sZeZiel"), kFehler);
+        EXPECT_EQ(table.Text(6, u"sZeZiel"), minus ? QStringLiteral("102.1000") : QStringLiteral("98.9000"));
+    }
 }
 
 // The exchange files hold the points' positions: readable by the user only, whatever the mask allows and
@@ -310,7 +322,7 @@ TEST_F(GeoidHeights, EveryRecordGetsFehlerWhenNoUndulationsCameBack) {
         const char* name;
         std::function<void()> arrange;
         bool toolStarts;
-        QString message;            // shown once by each of the two steps, or none
+        QString message;            // shown once for the two steps
         bool markedFehler = false;  // the tool's output does not count: every record is marked "Fehler"
         int icon = vbCritical;
     } cases[] = {
@@ -353,19 +365,33 @@ TEST_F(GeoidHeights, EveryRecordGetsFehlerWhenNoUndulationsCameBack) {
         {"stale output undeletable",
          [&] { ASSERT_TRUE(QDir(dataDir.path()).mkpath(kOutputUsr + QStringLiteral("/inhalt"))); }, false,
          FileWarning(dataDir.filePath(kOutputUsr), QStringLiteral("gelöscht"), EISDIR), false, vbExclamation},
-        // A lock file that can be neither opened nor created: a link into a missing folder (root too).
-        {"lock file impossible",
+        // A link in the lock file's place is never followed, whether it leads nowhere or to a file.
+        {"lock file a dangling link",
          [&] {
              ASSERT_EQ(
                  ::symlink("fehlt/lock", QFile::encodeName(dataDir.filePath(kGeoidLockFile)).constData()), 0);
          },
-         false, FileWarning(dataDir.filePath(kGeoidLockFile), QStringLiteral("angelegt"), ENOENT), false,
+         false, FileWarning(dataDir.filePath(kGeoidLockFile), QStringLiteral("geöffnet"), ELOOP), false,
          vbExclamation},
-        // The tool's grid copy is missing: the real tool ends at once with an error code and leaves an empty
-        // OUTPUT.USR.
+        {"lock file a link to a file",
+         [&] {
+             WriteData(QStringLiteral("anderes"), "bleibt");
+             ASSERT_EQ(::symlink("anderes", QFile::encodeName(dataDir.filePath(kGeoidLockFile)).constData()),
+                       0);
+         },
+         false, FileWarning(dataDir.filePath(kGeoidLockFile), QStringLiteral("geöffnet"), ELOOP), false,
+         vbExclamation},
+        // A lock file that cannot be created: its folder is gone (root too).
+        {"no folder for the lock file", [&] { state.DatenVerzeichnis = dataDir.filePath("fehlt/"); }, false,
+         FileWarning(dataDir.filePath("fehlt/") + kGeoidLockFile, QStringLiteral("angelegt"), ENOENT), false,
+         vbExclamation},
+        // The tool's grid copy is missing: the real tool ends at once with an error code and its reason, and
+        // leaves an empty OUTPUT.USR.
         {"grid missing", [&] { QFile::remove(dataDir.filePath(QStringLiteral("ondrel"))); }, true,
          QStringLiteral("Das Geoidprogramm '") + dataDir.filePath(kTool) +
-             QStringLiteral("' hat mit dem Fehlercode 1 geendet! Abbruch!"),
+             QStringLiteral(
+                 "' hat mit dem Fehlercode 1 geendet: ondrel: Die Gitterdatei \"ondrel\" fehlt oder "
+                 "kann nicht gelesen werden! Abbruch!"),
          true},
     };
     AddSixPoints();
@@ -377,21 +403,22 @@ TEST_F(GeoidHeights, EveryRecordGetsFehlerWhenNoUndulationsCameBack) {
         test.arrange();
         services.ClearRecord();
 
-        state.PunktRecordset = state.PunktDatenbank.OpenTable(QStringLiteral("Daten"));
-        EXPECT_FALSE(BerechneGeoidundulation(state, state.PunktRecordset, u"radBg", u"radLg",
-                                             u"Geoidundulation", state.GeoidApp));
-        state.PunktRecordset.Close();
-        if (test.markedFehler) {
-            ExpectRecords(std::vector<Expected>(6, Expected{kFehler, QStringLiteral("<null>")}));
-        } else {
-            ExpectRecords(oldValues);  // the undulation step leaves the records as they were
+        {
+            // The import's two steps within one command: the failure is said once.
+            const MessagesOnce::Command command(state.geoidFailures);
+            state.PunktRecordset = state.PunktDatenbank.OpenTable(QStringLiteral("Daten"));
+            EXPECT_FALSE(BerechneGeoidundulation(state, state.PunktRecordset, u"radBg", u"radLg",
+                                                 u"Geoidundulation", state.GeoidApp));
+            state.PunktRecordset.Close();
+            if (test.markedFehler) {
+                ExpectRecords(std::vector<Expected>(6, Expected{kFehler, QStringLiteral("<null>")}));
+            } else {
+                ExpectRecords(oldValues);  // the undulation step leaves the records as they were
+            }
+            UmrechnungHoehe(c, state);
         }
-
-        UmrechnungHoehe(c, state);
         ExpectAllFehler(6);
-        const QStringList messages =
-            test.message.isEmpty() ? QStringList() : QStringList{test.message, test.message};
-        EXPECT_EQ(services.MessageTexts(), messages);
+        EXPECT_EQ(services.MessageTexts(), QStringList{test.message});
         for (const auto& shown : services.messages) {
             EXPECT_EQ(shown.Icon(), test.icon);
             EXPECT_EQ(shown.title, QStringLiteral("Vermalto"));
@@ -399,6 +426,8 @@ TEST_F(GeoidHeights, EveryRecordGetsFehlerWhenNoUndulationsCameBack) {
         EXPECT_EQ(services.processes.size(), test.toolStarts ? 2u : 0u);
 
         // Back to a working folder for the next case.
+        state.DatenVerzeichnis = dataDir.path() + u'/';
+        QFile::remove(dataDir.filePath(QStringLiteral("anderes")));
         QDir(dataDir.filePath(kInputUsr)).removeRecursively();
         QDir(dataDir.filePath(kOutputUsr)).removeRecursively();
         QFile::remove(dataDir.filePath(kGeoidLockFile));
@@ -435,6 +464,20 @@ TEST_F(GeoidHeights, ToolFailuresAreNamedOnceAndEveryRecordGetsFehler) {
         {"error code", "#!/bin/sh\nprintf '    47.000 50.300000 10.700000\\r\\n' > OUTPUT.USR\nexit 3\n",
          QStringLiteral("Das Geoidprogramm '") + tool +
              QStringLiteral("' hat mit dem Fehlercode 3 geendet! Abbruch!")},
+        // The tool's own reason: the last line of its error output that holds more than blanks.
+        {"error code with a reason",
+         "#!/bin/sh\necho 'ondrel: erste Zeile' >&2\nprintf 'ondrel: OUTPUT.USR kann nicht angelegt "
+         "werden.\\r\\n  \\n' >&2\nexit 1\n",
+         QStringLiteral("Das Geoidprogramm '") + tool +
+             QStringLiteral(
+                 "' hat mit dem Fehlercode 1 geendet: ondrel: OUTPUT.USR kann nicht angelegt werden! "
+                 "Abbruch!")},
+        {"crash with a reason", "#!/bin/sh\necho 'Speicher voll' >&2\nkill -SEGV $$\n",
+         QStringLiteral("Das Geoidprogramm '") + tool +
+             QStringLiteral("' ist abgestürzt: Speicher voll! Abbruch!")},
+        {"no output with a reason", "#!/bin/sh\necho 'ondrel: INPUT.USR fehlt.' >&2\nexit 0\n",
+         QStringLiteral("Das Geoidprogramm '") + tool +
+             QStringLiteral("' hat keine Datei OUTPUT.USR geschrieben: ondrel: INPUT.USR fehlt! Abbruch!")},
     };
     AddSixPoints();
     for (const auto& test : cases) {

@@ -12,6 +12,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
@@ -225,27 +229,67 @@ TEST_F(ModelChoice, RefusesToOverwriteTheProgramsFiles) {
     EXPECT_FALSE(QFileInfo::exists(dataDir.filePath(QStringLiteral("../VermaltoHilfe.htm"))));
 }
 
-TEST_F(ModelChoice, CopyThatCannotBeWrittenNamesItsTarget) {
-    // A folder where the copy should go: the copy cannot replace it, whoever runs the test.
-    ASSERT_TRUE(QDir(dataDir.path()).mkpath(QStringLiteral("ondrel/inhalt")));
-    c.cmdTrafoStart.SetEnabled(false);
-    Choose(1);
+// A grid copy that cannot be written or a lock file that cannot be had: the message names that file and the
+// system's reason, the choice is cleared, and nothing is left behind.
+TEST_F(ModelChoice, FileThatFailsIsNamedWithItsReason) {
+    const QString lock = state.DatenVerzeichnis + kGeoidLockFile;
+    const QString copy = state.DatenVerzeichnis + QStringLiteral("ondrel");
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        QString begins;    // the message up to the system's reason
+        QString reason;    // the system's reason; empty: any
+        QStringList left;  // the data folder's files afterwards
+    } cases[] = {
+        // A folder where the copy should go: the copy cannot replace it, whoever runs the test.
+        {"copy onto a folder",
+         [&] { ASSERT_TRUE(QDir(dataDir.path()).mkpath(QStringLiteral("ondrel/inhalt"))); },
+         QStringLiteral("Die Datei '") + copy + QStringLiteral("' kann nicht geschrieben werden: "),
+         QString(),
+         {kGeoidLockFile}},
+        // A link in the lock file's place is never followed.
+        {"lock file a link to a file",
+         [&] { ASSERT_TRUE(QFile::link(QStringLiteral("sys_NTv2.dat"), lock)); },
+         QStringLiteral("Die Datei '") + lock + QStringLiteral("' kann nicht geöffnet werden: "),
+         QString::fromLocal8Bit(std::strerror(ELOOP)),
+         {kGeoidLockFile}},  // the link itself
+        {"lock file a dangling link",
+         [&] { ASSERT_TRUE(QFile::link(QStringLiteral("fehlt/lock"), lock)); },
+         QStringLiteral("Die Datei '") + lock + QStringLiteral("' kann nicht geöffnet werden: "),
+         QString::fromLocal8Bit(std::strerror(ELOOP)),
+         {}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        test.arrange();
+        c.cmdTrafoStart.SetEnabled(false);
+        Choose(1);
 
-    EXPECT_EQ(services.MessageTexts(),
-              QStringList{QStringLiteral("Die Geoidfelddatei '") + state.DatenVerzeichnis +
-                          QStringLiteral("ondrel' kann nicht geschrieben werden! Abbruch!")});
-    EXPECT_EQ(services.messages[0].Icon(), vbCritical);
-    EXPECT_FALSE(state.GeoidBereit);
-    EXPECT_EQ(state.GeoidApp, QString());
-    EXPECT_FALSE(c.cmdTrafoStart.Enabled());
-    EXPECT_TRUE(QFileInfo(dataDir.filePath(QStringLiteral("ondrel/inhalt"))).isDir());
-    // No work file of the failed copy is left behind.
-    QStringList files = QDir(dataDir.path()).entryList(QDir::Files | QDir::Hidden);
-    QStringList expected = {kGeoidLockFile, QStringLiteral("Modell.ogr"), QStringLiteral("ondrel.exe"),
-                            QStringLiteral("sys_NTv2.dat")};
-    files.sort();
-    expected.sort();
-    EXPECT_EQ(files, expected);
+        ASSERT_EQ(services.messages.size(), 1u);
+        const QString& message = services.messages[0].prompt;
+        EXPECT_TRUE(message.startsWith(test.begins)) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QStringLiteral(". Abbruch!"))) << message.toStdString();
+        EXPECT_GT(message.size(), test.begins.size() + QStringLiteral(". Abbruch!").size());
+        if (!test.reason.isEmpty()) {
+            EXPECT_EQ(message, test.begins + test.reason + QStringLiteral(". Abbruch!"));
+        }
+        EXPECT_EQ(services.messages[0].Icon(), vbCritical);
+        EXPECT_FALSE(state.GeoidBereit);
+        EXPECT_EQ(state.GeoidApp, QString());
+        EXPECT_FALSE(c.cmdTrafoStart.Enabled());
+        EXPECT_EQ(Bytes(QStringLiteral("sys_NTv2.dat")), QByteArray("catalogue"));
+        // No work file of the failed copy is left behind, and no copy was made.
+        QStringList files = QDir(dataDir.path()).entryList(QDir::Files | QDir::Hidden);
+        QStringList expected = QStringList{QStringLiteral("Modell.ogr"), QStringLiteral("ondrel.exe"),
+                                           QStringLiteral("sys_NTv2.dat")} +
+                               test.left;
+        files.sort();
+        expected.sort();
+        EXPECT_EQ(files, expected);
+
+        QDir(copy).removeRecursively();
+        QFile::remove(lock);
+    }
 }
 
 }  // namespace

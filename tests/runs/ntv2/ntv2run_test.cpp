@@ -319,7 +319,7 @@ GsaSubGrid EastGrid() {
 // What the walk itself writes, with the closing zone change left out (no point file chosen): inside points
 // get every target field, points outside or exactly on a bound get empty texts, the start side, Zone and
 // EllipsKO stay; the panels show the first record only when it is inside; a "WGS1984" target's easting
-// carries the UTM zone digit; an empty start height gives "0.0000".
+// carries the UTM zone digit; an empty start height gives "0.0000", a start height "Fehler" gives "Fehler".
 TEST(NTv2Run, WalkWritesInsidePointsAndEmptiesTheOthers) {
     World w;
     const QByteArray gsa = GsaBytes(GsaLines({EastGrid()}));
@@ -333,20 +333,23 @@ TEST(NTv2Run, WalkWritesInsidePointsAndEmptiesTheOthers) {
         {"on the south bound", 180000, 48660, false}, {"inside", 180030, 48630, true},
         {"on the north bound", 180120, 48660, false}, {"on the east bound", 180060, 48600, false},
         {"on the west bound", 180060, 48720, false},  {"south of the grid", 179000, 48660, false},
-        {"inside, no height", 180090, 48700, true},
+        {"inside, no height", 180090, 48700, true},   {"inside, height Fehler", 180060, 48660, true},
     };
     std::vector<Point> loaded;
     for (const auto& p : points)
         loaded.push_back({p.latSeconds / 3600, p.lonSeconds / 3600, 100});
     w.Load(QStringLiteral("Bessel"), QStringLiteral("RD83"), loaded);
     w.state.PunktDatenbank.Execute(QStringLiteral("UPDATE Daten SET sZe = '' WHERE id = 7"));
+    w.state.PunktDatenbank.Execute(QStringLiteral("UPDATE Daten SET sZe = 'Fehler' WHERE id = 8"));
     w.state.ImportDateiGewaehlt = false;  // no point file: the zone change does nothing
     w.Choose(entry, true);
     w.c.xpStatusBar1.SetPanelText(6, QStringLiteral("vorher"));
     w.Run();
     EXPECT_EQ(w.Messages(), QStringList());
 
-    for (int id = 1; id <= 7; ++id) {
+    // A start height "Fehler" gives no target height and no geocentric position, never one of height 0.
+    const QStringList needTheHeight = {"sXzZiel", "sYzZiel", "sZzZiel"};
+    for (int id = 1; id <= static_cast<int>(std::size(points)); ++id) {
         const auto& p = points[id - 1];
         SCOPED_TRACE(p.name);
         EXPECT_EQ(w.Text(id, "Zone"), QStringLiteral("12"));
@@ -356,8 +359,10 @@ TEST(NTv2Run, WalkWritesInsidePointsAndEmptiesTheOthers) {
             EXPECT_TRUE(w.Outside(id));
             continue;
         }
+        const bool heightFailed = id == 8;
         for (const QString& field : kTargetFields)
-            EXPECT_EQ(w.Text(id, field).isEmpty(), field == QStringLiteral("Geoidundulation"))
+            EXPECT_EQ(w.Text(id, field).isEmpty(), field == QStringLiteral("Geoidundulation") ||
+                                                       (heightFailed && needTheHeight.contains(field)))
                 << field.toStdString();
         // Meridian 15, UTM zone 33: the zone digit 3 in front of the easting.
         EXPECT_GT(w.Number(id, "sYeZiel"), 3000000);
@@ -366,6 +371,8 @@ TEST(NTv2Run, WalkWritesInsidePointsAndEmptiesTheOthers) {
     EXPECT_EQ(w.Text(2, "sHgZiel"), QStringLiteral("100.0000"));
     EXPECT_EQ(w.Text(7, "sHgZiel"), QStringLiteral("0.0000"));
     EXPECT_EQ(w.Text(7, "sZeZiel"), QStringLiteral("0.0000"));
+    EXPECT_EQ(w.Text(8, "sHgZiel"), QStringLiteral("Fehler"));
+    EXPECT_EQ(w.Text(8, "sZeZiel"), QStringLiteral("Fehler"));
     EXPECT_EQ(w.c.xpStatusBar1.PanelText(6), QStringLiteral("vorher"));  // the first record is outside
     EXPECT_EQ(w.state.EllipsoidDatenB.Zone, 15);
     EXPECT_EQ(w.state.EllipsoidDatenB.EllipsKO, 500000);
