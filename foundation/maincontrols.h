@@ -26,6 +26,10 @@ inline constexpr int kGridHeight = 6015;
 inline constexpr int kToolbarHeight = 400;
 inline constexpr int kStatusBarHeight = 360;
 
+// The status bar's last panel, where commands report: the export's columns, the height databases'
+// progress and their count of points outside the model, and why the point grid took no edit.
+inline constexpr int kReportPanel = 10;
+
 // Toolbar keys; the program compares them exactly, umlauts included.
 inline const QString kBtnDbOeffnen = QStringLiteral("btnDbÖffnen");
 inline const QString kBtnDbSpeichernUnter = QStringLiteral("btnDbSpeichernUnter");

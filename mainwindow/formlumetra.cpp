@@ -116,7 +116,7 @@ void FormLumetra::ConnectHandlers() {
     // is rebuilt no command starts.
     c.GridKooDb.onBeforeCellEdit = [this](int, int, bool& cancel) {
         cancel = busy_;
-        if (busy_) controls_.xpStatusBar1.SetPanelNotice(kExportColumnsPanel, BusyNotice());
+        if (busy_) controls_.xpStatusBar1.SetPanelNotice(kReportPanel, BusyNotice());
     };
     c.GridKooDb.onStoreCellEdit = [this](const std::function<bool()>& store) {
         bool stored = false;
@@ -127,7 +127,7 @@ void FormLumetra::ConnectHandlers() {
     // it.
     c.GridKooDb.onCellEditRefused = [this](int, int) {
         controls_.xpStatusBar1.SetPanelNotice(
-            kExportColumnsPanel, busy_ ? BusyNotice() : EditableColumnsNotice(controls_.GridKooDb));
+            kReportPanel, busy_ ? BusyNotice() : EditableColumnsNotice(controls_.GridKooDb));
     };
     c.GridKooDb.onCellEditFailed = [](int, int, const QString& error) {
         CurrentServices().MsgBox(QStringLiteral("Fehler: ") + error + u'\n' +
@@ -171,7 +171,7 @@ bool FormLumetra::RunCommand(const std::function<void()>& command) {
         StatusBar& statusBar;
         ~Reset() {
             flag = false;
-            statusBar.ClearNotice(kExportColumnsPanel);
+            statusBar.ClearNotice(kReportPanel);
         }
     } reset{busy_, controls_.xpStatusBar1};
     const MessagesOnce::Command geoidFailuresOnce(state_.geoidFailures);

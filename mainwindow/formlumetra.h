@@ -50,10 +50,6 @@ struct WindowSize {
     bool minimized = false;
 };
 
-// The status bar's panel 10: the export's columns, the height run's progress or count, and the point grid's
-// notices of a refused edit.
-inline constexpr int kExportColumnsPanel = 10;
-
 // The folder name of the data folder below the program folder.
 inline const QString kDataFolderName = QStringLiteral("/Vermalto-Datenbanken");
 // Work files of fixed names removed at the end (from the program folder only).

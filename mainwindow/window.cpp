@@ -176,7 +176,7 @@ void FormLumetraWindow::BuildViews() {
     // The import file's name, then the fixed label "Status", give way to the texts of the runs; a long list
     // of export columns gives way before both, a short text there (a count) after them. A notice does not
     // push out "Status": the label stays readable beside it.
-    statusBar_->SetYieldingPanels({kImportFilePanel, kStatusLabelPanel, kExportColumnsPanel});
+    statusBar_->SetYieldingPanels({kImportFilePanel, kStatusLabelPanel, kReportPanel});
     statusBar_->SetPanelsKeptBesideNotices({kStatusLabelPanel});
 }
 

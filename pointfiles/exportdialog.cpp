@@ -266,8 +266,8 @@ void cmdAuswahlExport_Click(MainWindowControls& controls, SharedState& state,
         form.Form_Load();
         if (showModal) showModal(form);
     }
-    controls.xpStatusBar1.SetPanelText(QStringLiteral("10"), QStringLiteral("Speichern Spalten: ") +
-                                                                 state.ExportSpalten + QStringLiteral("  "));
+    controls.xpStatusBar1.SetPanelText(
+        kReportPanel, QStringLiteral("Speichern Spalten: ") + state.ExportSpalten + QStringLiteral("  "));
     ExportStarten(controls, state);
 }
 

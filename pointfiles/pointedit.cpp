@@ -81,6 +81,12 @@ bool IsAngleText(const LoadedImport& import, int field) {
 
 // --- what a typed text must be ---
 
+// A typed text without the white space of any kind around it (blanks, TABs, no-break spaces, line breaks,
+// as a paste brings them), which is no part of the value.
+QString WithoutWhiteSpaceAround(const QString& typed) {
+    return typed.trimmed();
+}
+
 std::optional<double> StrictNumber(QStringView text) {
     try {
         return CDbl(text);
@@ -496,13 +502,12 @@ QStringList StoredValues(db::Database& database, std::int64_t rowid) {
     return rows.front();
 }
 
-// A point number or code as a cleaned line's field holds it: no blank or TAB around it or inside it.
-QString AsImportedText(const QString& text) {
-    QString result = text;
+// A point number or code typed without white space around it as a cleaned line's field holds it: no
+// blank, TAB or line break inside it.
+QString AsImportedText(const QString& typed) {
+    QString result = typed;
     for (QChar& c : result)
-        if (c == u'\t' || c == u'\r' || c == u'\n') c = u' ';
-    result = TrimBlanks(result).toString();
-    result.replace(u' ', u'_');
+        if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') c = u'_';
     return result;
 }
 
@@ -526,8 +531,7 @@ bool RebuildEditedRecord(MainWindowControls& controls, SharedState& state, std::
     }
     try {
         const QStringList stored = StoredValues(state.PunktDatenbank, rowid);
-        // White space of any kind around a pasted value (TAB, no-break spaces, line breaks) is no part of it.
-        const std::optional<QString> value = TypedValue(import, field, text.trimmed());
+        const std::optional<QString> value = TypedValue(import, field, WithoutWhiteSpaceAround(text));
         if (!value) {
             error = Refusal(import, stored.value(kPunkt), field, text);
             return false;
@@ -558,9 +562,11 @@ bool RebuildEditedRecord(MainWindowControls& controls, SharedState& state, std::
 
 bool StoreEditedText(SharedState& state, std::int64_t rowid, int field, const QString& text, QString& error) {
     try {
-        const QString value = AsImportedText(text);
+        const QString typed = WithoutWhiteSpaceAround(text);
+        const QString value = AsImportedText(typed);
         if (const QString reason = UncarriedTextReason(state.PunktImport, field, value); !reason.isEmpty()) {
-            error = TextRefusal(StoredValues(state.PunktDatenbank, rowid).value(kPunkt), field, text, reason);
+            error =
+                TextRefusal(StoredValues(state.PunktDatenbank, rowid).value(kPunkt), field, typed, reason);
             return false;
         }
         if (field == kC) {

@@ -44,11 +44,12 @@ bool RebuildEditedRecord(MainWindowControls& controls, SharedState& state, std::
                          const QString& text, QString& error);
 
 // Stores `text` in Punkt or C of record `rowid` as the import stores a point number or code: without the
-// blanks and TABs around it, a blank, TAB or line break inside it as "_", a point number aligned as the
-// import aligns it. A Varnel record's kept line takes the new point number in front. Committed. False,
-// with nothing stored and the message in `error`, when the program's own text exports could not give the
-// text back (UncarriedTextReason; the message names the point, the cell and the character) or it cannot
-// be written.
+// white space of any kind around it (as around a number; a point number of nothing else is empty), a
+// blank, TAB or line break inside it as "_", a point number aligned as the import aligns it. A Varnel
+// record's kept line takes the new point number in front. Committed. False, with nothing stored and the
+// message in `error`, when the program's own text exports could not give the text back
+// (UncarriedTextReason; the message names the point, the cell, the text as typed without the white space
+// around it, and the character) or it cannot be written.
 bool StoreEditedText(SharedState& state, std::int64_t rowid, int field, const QString& text, QString& error);
 
 }  // namespace vermalto

@@ -91,7 +91,8 @@ int WalkPoints(MainWindowControls& c, SharedState& state, const HeightModel& mod
         ZeigeFortschritt(state.progress, i, 0, n - 1, true, kProgressText);
         if (i % 100 == 0) {
             c.xpStatusBar1.SetPanelText(
-                10, QStringLiteral("berechnet ") + FormatMask(i * 100.0 / n, u"0") + QStringLiteral(" %  "));
+                kReportPanel,
+                QStringLiteral("berechnet ") + FormatMask(i * 100.0 / n, u"0") + QStringLiteral(" %  "));
             CurrentServices().DoEvents();
         }
         const double e = StoredNumber(walk, kSYe, records, u"Rechtswert");
@@ -151,7 +152,8 @@ void Hoehenberechnung(MainWindowControls& c, SharedState& state, std::int32_t mo
         c.GridKooDb.RefreshGrid();
         state.PunktRecordset.Close();
         index->Close();
-        c.xpStatusBar1.SetPanelText(10, QStringLiteral("Punkte ausserhalb Modell: ") + NumText(outside));
+        c.xpStatusBar1.SetPanelText(kReportPanel,
+                                    QStringLiteral("Punkte ausserhalb Modell: ") + NumText(outside));
         services.DoEvents();
         services.SetWaitCursor(false);
         FormVisible(c, true);

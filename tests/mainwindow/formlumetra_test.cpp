@@ -39,6 +39,7 @@
 #include <unistd.h>
 
 #include "tests/mainwindow/mainwindow_fixture.h"
+#include "tests/support/currentfolder.h"
 #include "tests/support/testapp.h"
 
 #include "tests/support/filebytes.h"
@@ -295,18 +296,13 @@ TEST_F(MainWindow, TemporaryFolderThatCannotBeCreatedLeavesTheDatabaseOutAndTheW
     // The import: no working copy in the current folder, no dialog, one message with the same cause.
     const QString file = tempFolder.path() + QStringLiteral("/punkte.txt");
     WriteBytes(file, "1 0 33389000.000 5819000.000 34.000\r\n");
-    QTemporaryDir startFolder;
-    const QString savedCurrent = QDir::currentPath();
-    QDir::setCurrent(startFolder.path());
+    const testing::CurrentFolder startFolder;
     services.ClearRecord();
     int startDataShown = 0;
     form->showStartDataDialog = [&](FormLumetraSystemAuswahl&) { ++startDataShown; };
     services.QueueOpenAnswer(ScriptedServices::DialogAnswer::Choose(file, 1));
     form->Controls().Coolbar2.ClickButton(kBtnDbOeffnen);
-    QDir::setCurrent(savedCurrent);
-    EXPECT_TRUE(QDir(startFolder.path())
-                    .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        << QDir(startFolder.path()).entryList().join(u' ').toStdString();
+    EXPECT_TRUE(startFolder.IsEmpty()) << QDir(startFolder.Path()).entryList().join(u' ').toStdString();
     EXPECT_TRUE(services.dialogs.empty());
     EXPECT_EQ(startDataShown, 0);
     EXPECT_EQ(services.MessageTexts(), QStringList{cause + QStringLiteral(". Abbruch!")});
@@ -455,13 +451,10 @@ TEST_F(MainWindow, ClosingTheWindowEndsWithExitCodeOneAndKeepsTheRunsFiles) {
     WriteBytes(programFolder.path() + "/For000", "Arbeitsdatei");
     WriteBytes(programFolder.path() + "/#MDatBLH.gk", "Arbeitsdatei");
     WriteBytes(data + "For000", "im Datenordner");
-    QTemporaryDir startFolder;
-    const QString savedCurrent = QDir::currentPath();
-    QDir::setCurrent(startFolder.path());
-    WriteBytes(startFolder.path() + "/For000", "des Benutzers");
+    const testing::CurrentFolder startFolder;
+    WriteBytes(startFolder.PathOf("For000"), "des Benutzers");
 
     window->close();
-    QDir::setCurrent(savedCurrent);
 
     EXPECT_EQ(exitCode, 1);
     EXPECT_FALSE(window->isVisible());
@@ -471,7 +464,7 @@ TEST_F(MainWindow, ClosingTheWindowEndsWithExitCodeOneAndKeepsTheRunsFiles) {
     EXPECT_FALSE(QFile::exists(programFolder.path() + "/For000"));
     EXPECT_FALSE(QFile::exists(programFolder.path() + "/#MDatBLH.gk"));
     EXPECT_TRUE(QFile::exists(data + "For000"));
-    EXPECT_TRUE(QFile::exists(startFolder.path() + "/For000"));
+    EXPECT_TRUE(QFile::exists(startFolder.PathOf("For000")));
 }
 
 TEST_F(MainWindow, EndCommandSavesTheNTv2CatalogueDeletesThePointDatabaseAndEnds) {

@@ -600,13 +600,25 @@ TEST_F(PointGrid, PointNumbersAndCodesAreStoredAsTheImportStoresThem) {
          {{"10", "Punkt", "P\u00B01"}, {"P\u00B01", "C", "M 5\u00B0a'b"}},
          {{"P\u00B01", "M_5\u00B0a'b"}},
          textExports},
+        // White space of any kind around a pasted text is no part of it, as around a number.
+        {"white space around",
+         {},
+         kFormatGeografAll,
+         "10 K 32500300 5600100 80.5\r\n2 b 32500100.5 5600300 81\r\n",
+         "1,2,3,4,5",
+         {{"10", "Punkt", "\u00A0P25\u00A0"},
+          {"P25", "C", "\tMast\u00A0"},
+          {"2", "Punkt", "\u2007Q 7\u3000"},
+          {"Q_7", "C", "\u202FAst\r\n"}},
+         {{"P25", "Mast"}, {"Q_7", "Ast"}},
+         textExports},
         {"an empty code",
          {},
          kFormatGeografAll,
-         "10 K 32500300 5600100 80.5\r\n",
+         "10 K 32500300 5600100 80.5\r\n11 K 32500300 5600100 80.5\r\n",
          "1,2,3,4,5",
-         {{"10", "C", " "}},
-         {{"10", ""}},
+         {{"10", "C", " "}, {"11", "C", "\u3000\t\u00A0"}},
+         {{"10", ""}, {"11", ""}},
          fieldSeparated},
         {"Varnel",
          {kEtrs89, kGeographic, kDecimalMinutes},
@@ -668,6 +680,8 @@ TEST_F(PointGrid, PointNumbersAndCodesTheExportsCannotCarryAreRefused) {
         const char* field;
         const char* text;
         const char* reason;
+        // The text the message quotes where it is not the text typed: without the white space around it.
+        const char* quoted = nullptr;
     } cases[] = {
         {projected,
          {},
@@ -693,7 +707,15 @@ TEST_F(PointGrid, PointNumbersAndCodesTheExportsCannotCarryAreRefused) {
         {geographic, decimalDegrees, kFormatGeografAll, "C", "Mast 5\u00B0",
          "Das Zeichen \"\u00B0\" am Ende"},
         {geographic, decimalDegrees, kFormatGeografAll, "Punkt", "A'", "Das Zeichen \"'\" am Ende"},
-        {projected, {}, kFormatGeografAll, "Punkt", "  ", "Eine Punktnummer darf nicht leer sein."},
+        {projected, {}, kFormatGeografAll, "Punkt", "  ", "Eine Punktnummer darf nicht leer sein.", ""},
+        {projected,
+         {},
+         kFormatGeografAll,
+         "Punkt",
+         "\u00A0\t\u3000",
+         "Eine Punktnummer darf nicht leer sein.",
+         ""},
+        {projected, {}, kFormatGeografAll, "C", "\u2007a;b\r\n", "Das Zeichen \";\" trennt", "a;b"},
         {projected,
          {},
          kFormatGeografAll,
@@ -717,8 +739,9 @@ TEST_F(PointGrid, PointNumbersAndCodesTheExportsCannotCarryAreRefused) {
         ASSERT_EQ(services.messages.size(), 1u) << services.MessageTexts().join(u'|').toStdString();
         const QString message = services.messages[0].prompt;
         const QString caption = field == u"C" ? QStringLiteral("Code") : field;
-        EXPECT_TRUE(message.contains(QStringLiteral("Punkt 10, ") + caption + QStringLiteral(": \"") + text +
-                                     QStringLiteral("\" ist kein gültiger Text. ") +
+        const QString quoted = k.quoted ? QString::fromUtf8(k.quoted) : text;
+        EXPECT_TRUE(message.contains(QStringLiteral("Punkt 10, ") + caption + QStringLiteral(": \"") +
+                                     quoted + QStringLiteral("\" ist kein gültiger Text. ") +
                                      QString::fromUtf8(k.reason)))
             << message.toStdString();
         EXPECT_EQ(Points().CellText(1, field), before[0].value(field));

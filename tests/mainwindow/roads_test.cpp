@@ -19,7 +19,7 @@
 #include "runs/ntv2/ntv2file.h"
 #include "runs/ntv2/ntv2interpolation.h"
 #include "runs/ntv2/ntv2output.h"
-#include "tests/runs/ntv2/currentfolder.h"
+#include "tests/support/currentfolder.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/realprocess.h"
 #include "tests/support/storedrecords.h"

@@ -2,10 +2,10 @@
 // clean-up and the common tail.
 
 #include "tests/mainwindow/mainwindow_fixture.h"
+#include "tests/support/currentfolder.h"
 
 #include "foundation/maincontrols.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <optional>
@@ -193,15 +193,13 @@ TEST_F(MainWindow, FailureEscapingADropDownItemEndsInTheToolbarReport) {
 
 TEST_F(MainWindow, GridGenerationEntersTheImportRoadInsideItsOwnCommand) {
     Start();
-    const QString folder = QDir::currentPath();
-    QDir::setCurrent(tempFolder.path());
+    const testing::CurrentFolder current;
     const QString templ = tempFolder.path() + QStringLiteral("/ecken.head");
     WriteBytes(templ, "1\t0\t51°00'00\"\t13°00'00\"\r\n2\t0\t51°01'00\"\t12°59'00\"\r\n");
     services.QueueOpenAnswer(ScriptedServices::DialogAnswer::Choose(templ));
     services.QueueInputAnswer(QStringLiteral("30; 30"));
     services.QueueOpenAnswer(ScriptedServices::DialogAnswer::Cancel());
     form->Controls().Coolbar2.ClickMenuItem(kBtnNTv2, QStringLiteral("btnNTv2erzeugen"));
-    QDir::setCurrent(folder);
     // The template's dialog, then the import road's, with the PCBLH format preselected.
     ASSERT_EQ(services.dialogs.size(), 2u) << services.MessageTexts().join(" | ").toStdString();
     EXPECT_EQ(services.dialogs[1].before.filterIndex, 4);

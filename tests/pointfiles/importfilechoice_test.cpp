@@ -7,6 +7,7 @@
 #include "foundation/maincontrols.h"
 #include "foundation/sharedstate.h"
 
+#include "tests/support/currentfolder.h"
 #include "tests/support/tempfolder.h"
 
 #include <QDir>
@@ -353,12 +354,9 @@ TEST(ImportWorkingCopy, MissingSourceAndUnwritableFolder) {
     EXPECT_EQ(services.messages[0].title, QStringLiteral("Vermalto"));
 
     // No temporary folder at all: no copy in the current folder either.
-    TempFolder current;
-    const QString savedCurrent = QDir::currentPath();
-    QDir::setCurrent(current.Path());
+    const testing::CurrentFolder current;
     services.ClearRecord();
     EXPECT_TRUE(ImportWorkingCopy(path, QString()).isEmpty());
-    QDir::setCurrent(savedCurrent);
     EXPECT_TRUE(current.Files().isEmpty());
     EXPECT_EQ(services.messages.size(), 1u);
 }

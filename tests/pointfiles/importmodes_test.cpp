@@ -10,13 +10,12 @@
 #include "platform/db/filelocks.h"
 
 #include "tests/runs/pointtable_fixture.h"
+#include "tests/support/currentfolder.h"
 #include "tests/support/filesizelimit.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -331,9 +330,7 @@ TEST_F(ImportModes, WithoutATemporaryFolderNoMatchingDatabaseIsMade) {
     state.TempVerzeichnis.clear();
     state.TempVerzeichnisFehler =
         QStringLiteral("Der temporäre Ordner /nirgends/vermalto-1 kann nicht angelegt werden: Grund");
-    QTemporaryDir current;
-    const QString savedCurrent = QDir::currentPath();
-    QDir::setCurrent(current.path());
+    const testing::CurrentFolder current;
     for (auto* mode : {&HoehenUeberschreiben, &DatenAnfuegen}) {
         services.ClearRecord();
         mode(c, state);
@@ -342,8 +339,7 @@ TEST_F(ImportModes, WithoutATemporaryFolderNoMatchingDatabaseIsMade) {
             << services.messages[0].prompt.toStdString();
         EXPECT_EQ(services.messages[0].Icon(), vbCritical);
     }
-    QDir::setCurrent(savedCurrent);
-    EXPECT_TRUE(QDir(current.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(current.IsEmpty());
     EXPECT_EQ(RecordCount(), 1);
     EXPECT_EQ(Text(1, u"sZe"), QStringLiteral("75.0000"));
 }

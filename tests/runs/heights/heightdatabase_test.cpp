@@ -9,6 +9,7 @@
 #include "base/numtext.h"
 #include "base/services.h"
 #include "foundation/pointdb.h"
+#include "tests/support/currentfolder.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/tempfolder.h"
 
@@ -19,7 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <optional>
 #include <random>
@@ -415,21 +415,20 @@ TEST_F(HeightDatabaseRun, FailuresOfTheHeightDatabase) {
             {At(QStringLiteral("1"), 0, 0), At(QStringLiteral("2"), 3000, 0), At(QStringLiteral("3"), 0, 0)});
         services.ClearRecord();
         const QString tempFolder = state.TempVerzeichnis;
-        QTemporaryDir current;
-        const QString savedCurrent = QDir::currentPath();
+        std::optional<testing::CurrentFolder> current;
         if (c.withoutTempFolder) {
             state.TempVerzeichnis.clear();
             state.TempVerzeichnisFehler =
                 QStringLiteral("Der temporäre Ordner /nirgends/vermalto-1 kann nicht angelegt werden: Grund");
-            QDir::setCurrent(current.path());
+            current.emplace();
         }
 
         Hoehenberechnung(controls, state, 4);
 
-        QDir::setCurrent(savedCurrent);
         state.TempVerzeichnis = tempFolder;
-        EXPECT_TRUE(QDir(current.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-            << c.name;
+        if (current) {
+            EXPECT_TRUE(current->IsEmpty()) << c.name;
+        }
 
         EXPECT_EQ(services.MessageTexts(), c.messages) << c.name;
         for (const auto& message : services.messages) {

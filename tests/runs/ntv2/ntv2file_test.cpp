@@ -7,6 +7,7 @@
 #include "base/errors.h"
 #include "platform/db/database.h"
 #include "tests/runs/ntv2/gsafixture.h"
+#include "tests/support/currentfolder.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -240,7 +241,6 @@ TEST(NTv2Cache, NodeRecordKeepsItsFirstTwoValues) {
 // Without a temporary folder (start-up could not make one) the cache is not built in the current folder.
 TEST(NTv2Cache, NotBuiltWithoutATemporaryFolder) {
     TempFolder folder;
-    TempFolder current;
     SharedState state;
     state.TempVerzeichnisFehler =
         QStringLiteral("Der temporäre Ordner /nirgends/vermalto-1 kann nicht angelegt werden: Grund");
@@ -248,8 +248,7 @@ TEST(NTv2Cache, NotBuiltWithoutATemporaryFolder) {
     const QString grid = folder.PathOf(QStringLiteral("data/BETA2007.gsa"));
     ASSERT_TRUE(QFile::copy(kBeta, grid));
     const QString cache = NTv2CachePfad(grid);
-    const QString savedCurrent = QDir::currentPath();
-    QDir::setCurrent(current.Path());
+    const testing::CurrentFolder current;
     NTv2DateiKopf kopf;
     try {
         NTv2DatenbankErstellen(state, grid, cache, kopf);
@@ -258,8 +257,7 @@ TEST(NTv2Cache, NotBuiltWithoutATemporaryFolder) {
         EXPECT_EQ(failure.number(), 76);
         EXPECT_EQ(failure.description(), state.TempVerzeichnisFehler);
     }
-    QDir::setCurrent(savedCurrent);
-    EXPECT_TRUE(QDir(current.Path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(current.IsEmpty());
     EXPECT_FALSE(QFileInfo::exists(cache));
 }
 

@@ -6,7 +6,7 @@
 #include "runs/ntv2/ntv2nodes.h"
 
 #include "base/services.h"
-#include "tests/runs/ntv2/currentfolder.h"
+#include "tests/support/currentfolder.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/tempfolder.h"

@@ -6,6 +6,7 @@
 #include "base/services.h"
 #include "geodesy/systemlookup.h"
 #include "tests/runs/pointtable_fixture.h"
+#include "tests/support/currentfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTime>
 
 #include <optional>
@@ -24,6 +24,7 @@
 namespace vermalto {
 namespace {
 
+using testing::CurrentFolder;
 using testing::PointTableFixture;
 
 const QString kSuccess = QStringLiteral(
@@ -31,20 +32,6 @@ const QString kSuccess = QStringLiteral(
     "Daten nach \"NTv2.gsa\" ausgegeben!");
 const QString kNoData = QStringLiteral(
     "Keine Daten gefunden! Führen Sie bitte zuerst die gewünschte Transformation durch! Abbruch!");
-
-// Runs the test in an empty temporary current folder and restores the previous one.
-class CurrentFolder {
-  public:
-    CurrentFolder() : previous_(QDir::currentPath()) { EXPECT_TRUE(QDir::setCurrent(folder_.path())); }
-    ~CurrentFolder() { QDir::setCurrent(previous_); }
-    CurrentFolder(const CurrentFolder&) = delete;
-    CurrentFolder& operator=(const CurrentFolder&) = delete;
-    QString PathOf(const QString& name) const { return folder_.filePath(name); }
-
-  private:
-    QTemporaryDir folder_;
-    QString previous_;
-};
 
 // One record: start and target seconds as the import and the target import store them.
 struct Seconds {

@@ -19,8 +19,8 @@
 #include "geodesy/parameterset.h"
 #include "geodesy/systemlookup.h"
 #include "geodesy/systems.h"
-#include "tests/runs/ntv2/currentfolder.h"
 #include "tests/runs/pointtable_fixture.h"
+#include "tests/support/currentfolder.h"
 #include "tests/support/tempfolder.h"
 
 #include <QDate>

@@ -1,9 +1,12 @@
 #pragma once
-// An empty temporary folder as the process's current folder for the lifetime of the object, for the NTv2
-// tools that write their files there; the previous current folder is restored at its end.
+// An empty temporary folder as the process's current folder for the lifetime of the object, for the code
+// that writes files there (the NTv2 tools) or must not (without a temporary folder). The previous current
+// folder comes back at its end, also when a failed ASSERT leaves the test early, so the tests after it never
+// run in a deleted folder.
 
 #include <QDir>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,6 +23,11 @@ class CurrentFolder {
     QString Path() const { return folder_.path(); }
     QString PathOf(const QString& name) const { return folder_.filePath(name); }
     QStringList Files() const { return QDir(folder_.path()).entryList(QDir::Files); }
+    // Nothing at all was written into the folder, hidden files and folders included.
+    bool IsEmpty() const {
+        return QDir(folder_.path())
+            .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
 
   private:
     QTemporaryDir folder_;
