@@ -267,41 +267,40 @@ GeoidToolRun::Outcome GeoidToolRun::Run(db::Recordset& records, QStringView lati
                                                               QDir(folder_).absolutePath(), limit);
     if (result.timedOut) {
         return Refuse(Outcome::Unusable, tool,
-                      WithToolReason(QStringLiteral("hat nicht innerhalb von ") + NumText(limit / 1000.0) +
-                                         QStringLiteral(" Sekunden geantwortet"),
-                                     result));
+                      QStringLiteral("hat nicht innerhalb von ") + NumText(limit / 1000.0) +
+                          QStringLiteral(" Sekunden geantwortet"),
+                      result);
     }
     if (!result.started) {
         QString cause = QStringLiteral("kann nicht gestartet werden");
         if (!result.failure.isEmpty()) cause += QStringLiteral(": ") + result.failure;
         return Refuse(Outcome::NotStarted, tool, cause);
     }
-    if (result.exitCode < 0)
-        return Refuse(Outcome::Unusable, tool, WithToolReason(QStringLiteral("ist abgestürzt"), result));
+    if (result.exitCode < 0) return Refuse(Outcome::Unusable, tool, QStringLiteral("ist abgestürzt"), result);
     if (result.exitCode > 0) {
         return Refuse(Outcome::Unusable, tool,
-                      WithToolReason(QStringLiteral("hat mit dem Fehlercode ") +
-                                         QString::number(result.exitCode) + QStringLiteral(" geendet"),
-                                     result));
+                      QStringLiteral("hat mit dem Fehlercode ") + QString::number(result.exitCode) +
+                          QStringLiteral(" geendet"),
+                      result);
     }
 
     const QString outputPath = folder_ + kOutputUsr;
     output_ = std::make_unique<QFile>(outputPath);
     if (!QFileInfo(outputPath).isFile() || !output_->open(QIODevice::ReadOnly)) {
         output_.reset();
-        return Refuse(
-            Outcome::NoOutput, tool,
-            WithToolReason(QStringLiteral("hat keine Datei ") + kOutputUsr + QStringLiteral(" geschrieben"),
-                           result));
+        return Refuse(Outcome::NoOutput, tool,
+                      QStringLiteral("hat keine Datei ") + kOutputUsr + QStringLiteral(" geschrieben"),
+                      result);
     }
     lines_ = std::make_unique<ChunkedLineReader>(*output_);
     return Outcome::Output;
 }
 
-GeoidToolRun::Outcome GeoidToolRun::Refuse(Outcome outcome, const QString& tool, const QString& cause) {
+GeoidToolRun::Outcome GeoidToolRun::Refuse(Outcome outcome, const QString& tool, const QString& cause,
+                                           const ProcessResult& ran) {
     SayGeoidFailure(state_,
-                    QStringLiteral("Das Geoidprogramm '") + tool + QStringLiteral("' ") + cause +
-                        QStringLiteral("! Abbruch!"),
+                    QStringLiteral("Das Geoidprogramm '") + tool + QStringLiteral("' ") +
+                        WithToolReason(cause, ran) + QStringLiteral("! Abbruch!"),
                     vbCritical);
     return outcome;
 }

@@ -3,6 +3,7 @@
 // exchange files INPUT.USR and OUTPUT.USR, the grid copy the tool reads, and the lock that keeps two running
 // instances of the program that share one data folder from mixing these files.
 
+#include "base/services.h"
 #include "foundation/busy.h"
 #include "foundation/sharedstate.h"
 #include "platform/db/database.h"
@@ -170,8 +171,9 @@ class GeoidToolRun {
     QString NextLine();
 
   private:
-    // Shows the message of a failed run of the tool and gives `outcome`.
-    Outcome Refuse(Outcome outcome, const QString& tool, const QString& cause);
+    // Shows the message of a failed run of the tool, with the tool's own reason when `ran` holds one, and
+    // gives `outcome`.
+    Outcome Refuse(Outcome outcome, const QString& tool, const QString& cause, const ProcessResult& ran = {});
     // Shows the warning of a file step that failed before the tool could run and gives Outcome::Failed.
     Outcome RefuseFile(const FileStepFailure& failure);
     // False after a failure: of the file (named in `failure`) or at a record (its message shown).

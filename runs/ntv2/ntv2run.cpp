@@ -230,21 +230,7 @@ class PointWalk {
         RadInGradUtf8(lambda * kPi / 180, angle_);
         walk.SetText(kSLgZiel, angle_);
 
-        const bool heightFailed = IsFehler(walk.Utf8(kSZe));
-        const double h = heightFailed ? 0 : Val(walk.Utf8(kSZe));
-        const NumberText height = FixedTextOf(h, 4);
-        if (heightFailed) {
-            // A start height that failed gives no target height and no geocentric position, which needs one.
-            walk.SetText(kSHgZiel, kFehlerUtf8);
-            for (const TargetField f : {kSXzZiel, kSYzZiel, kSZzZiel})
-                walk.SetText(f, std::string_view());
-        } else {
-            Put(walk, kSHgZiel, height);
-            const GeoPoint xyz = EllToGeoZent(radFi.value(), radLambda.value(), h, target_.a, target_.e);
-            Put(walk, kSXzZiel, FixedTextOf(xyz[0], 5));
-            Put(walk, kSYzZiel, FixedTextOf(xyz[1], 5));
-            Put(walk, kSZzZiel, FixedTextOf(xyz[2], 5));
-        }
+        HeightAndGeocentric(walk, radFi.value(), radLambda.value());
 
         EllipsoidDaten& b = state_.EllipsoidDatenB;
         const TargetPlane plane = ToTargetPlane(target_, longitude, radFi.value(), radLambda.value());
@@ -252,13 +238,29 @@ class PointWalk {
         b.EllipsKO = plane.ellipsKO;
         Put(walk, kSXeZiel, plane.northing);
         Put(walk, kSYeZiel, plane.easting);
-        if (heightFailed) {
-            walk.SetText(kSZeZiel, kFehlerUtf8);
-        } else {
-            Put(walk, kSZeZiel, height);
-        }
         if (i == 1) ShowTargetPanels(c_, b);
         walk.SetText(kGeoidundulation, std::string_view());
+    }
+
+    // The start height carried over into sHgZiel and sZeZiel, and the geocentric target at it. A start
+    // height that failed gives no target height and no geocentric position, which needs one.
+    void HeightAndGeocentric(db::TableWalk& walk, double radFi, double radLambda) const {
+        const std::string_view startHeight = walk.Utf8(kSZe);
+        if (IsFehler(startHeight)) {
+            walk.SetText(kSHgZiel, kFehlerUtf8);
+            walk.SetText(kSZeZiel, kFehlerUtf8);
+            for (const TargetField f : {kSXzZiel, kSYzZiel, kSZzZiel})
+                walk.SetText(f, std::string_view());
+            return;
+        }
+        const double h = Val(startHeight);
+        const NumberText height = FixedTextOf(h, 4);
+        Put(walk, kSHgZiel, height);
+        Put(walk, kSZeZiel, height);
+        const GeoPoint xyz = EllToGeoZent(radFi, radLambda, h, target_.a, target_.e);
+        Put(walk, kSXzZiel, FixedTextOf(xyz[0], 5));
+        Put(walk, kSYzZiel, FixedTextOf(xyz[1], 5));
+        Put(walk, kSZzZiel, FixedTextOf(xyz[2], 5));
     }
 
     MainWindowControls& c_;
